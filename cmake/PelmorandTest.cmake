@@ -1,0 +1,15 @@
+# pelmorand_add_test(NAME <name> SOURCES <files…> LIBS <targets…> [LABELS <labels…>])
+# One line registers a GoogleTest program with CTest; it links the libraries it tests.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(pelmorand_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_NAME OR NOT T_SOURCES)
+    message(FATAL_ERROR "pelmorand_add_test needs NAME and SOURCES")
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(${T_NAME} PROPERTIES LABELS "unit;${T_LABELS}" DISCOVERY_TIMEOUT 30)
+endfunction()

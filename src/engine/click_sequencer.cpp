@@ -1,0 +1,47 @@
+#include "engine/click_sequencer.h"
+
+#include "engine/clock.h"
+#include "engine/numbers.h"
+#include "engine/run_state.h"
+#include "platform/desktop.h"
+
+namespace pelmorand {
+namespace {
+
+bool is_set(const RunState& state, int slot) { return state.click_active.at(slot) == 1; }
+
+}  // namespace
+
+void do_click(RunState& state, Desktop& desktop) {
+    const int slot = state.step;
+    desktop.set_cursor_pos(state.click_x.at(slot), state.click_y.at(slot));
+    desktop.left_click();
+    state.cursor_x = to_int16(state.click_x.at(slot));
+    state.cursor_y = to_int16(state.click_y.at(slot));
+    state.last_x = state.cursor_x;
+    state.last_y = state.cursor_y;
+}
+
+void click_transition(RunState& state, Desktop& desktop) {
+    const int step = state.step;
+    if (step < -1 || step > 5) {
+        return;
+    }
+    if (step >= 0 && is_set(state, step)) {
+        do_click(state, desktop);
+    }
+    if (step == 5) {
+        state.step = -1;
+        // Minutes to seconds in 32 bits, so every 16-bit break value fits.
+        const int32_t cycle_break = static_cast<int32_t>(state.breaks[6]) * 60;
+        state.next_click_at = clock_now(desktop) + cycle_break;
+        return;
+    }
+    const int next = step + 1;
+    if (is_set(state, next)) {
+        state.next_click_at = clock_now(desktop) + state.breaks.at(next);
+    }
+    state.step = static_cast<int16_t>(next);
+}
+
+}  // namespace pelmorand

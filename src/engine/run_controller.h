@@ -1,0 +1,44 @@
+#pragma once
+
+namespace pelmorand {
+
+class Desktop;
+struct Controls;
+struct RunState;
+
+// What the run controller calls in the other subsystems. The main window model implements them.
+class RunHooks {
+public:
+    virtual ~RunHooks() = default;
+    virtual void load_all() = 0;    // restore surf.ini into the controls and the run state
+    virtual void save_all() = 0;    // write surf.ini
+    virtual void load_links() = 0;  // fill the link table from the chosen list
+    virtual void open_next_link() = 0;  // pick, open and print the next link
+};
+
+// Decides when a run starts and stops and drives every run tick: the window's load, the idle
+// watch (Timer1), RUN (Command2), the run tick (Timer2) and the stop sequence.
+class RunController {
+public:
+    RunController(RunState& state, Controls& controls, Desktop& desktop, RunHooks& hooks)
+        : state_(state), controls_(controls), desktop_(desktop), hooks_(hooks) {}
+
+    void form_load();
+    void idle_tick();  // every 100 ms while Timer1 is enabled
+    void run();        // the RUN button; the autorun performs the same
+    void run_tick();   // every 50 ms while Timer2 is enabled
+    void watch_mouse();
+    void stop_run();
+    void hide_me();
+    void show_me();
+
+private:
+    double autorun_seconds() const;
+
+    RunState& state_;
+    Controls& controls_;
+    Desktop& desktop_;
+    RunHooks& hooks_;
+};
+
+}  // namespace pelmorand
