@@ -6,7 +6,12 @@
 namespace pelmorand {
 
 MainWindowModel::MainWindowModel(Desktop& desktop, SecondaryWindows& windows)
-    : desktop_(desktop), windows_(windows), run_(state_, controls_, desktop_, *this) {}
+    : desktop_(desktop), windows_(windows), run_(state_, controls_, desktop_, *this) {
+    // The breaks start as the break boxes read, so a start without surf.ini has usable breaks.
+    for (int i = 0; i < RunState::kBreaks; ++i) {
+        set_break_text(i, controls_.text4.at(i));
+    }
+}
 
 void MainWindowModel::form_load() {
     run_.form_load();
