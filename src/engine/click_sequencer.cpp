@@ -16,8 +16,9 @@ void do_click(RunState& state, Desktop& desktop) {
     const int slot = state.step;
     desktop.set_cursor_pos(state.click_x.at(slot), state.click_y.at(slot));
     desktop.left_click();
-    state.cursor_x = to_int16(state.click_x.at(slot));
-    state.cursor_y = to_int16(state.click_y.at(slot));
+    // A hand-edited surf.ini can hold any 32-bit position; such a click must not end the program.
+    state.cursor_x = to_int16_clamped(state.click_x.at(slot));
+    state.cursor_y = to_int16_clamped(state.click_y.at(slot));
     state.last_x = state.cursor_x;
     state.last_y = state.cursor_y;
 }

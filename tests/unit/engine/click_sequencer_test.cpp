@@ -134,3 +134,21 @@ TEST_F(ClickCycleTest, StepOutsideTheCycleChangesNothing) {
 
 }  // namespace
 }  // namespace pelmorand
+
+namespace pelmorand {
+namespace {
+
+TEST(DoClick, PositionBeyondTheSixteenBitRangeIsClickedWithoutFailing) {
+    RunState state;
+    testing::FakeDesktop desktop;
+    state.step = 0;
+    state.click_x[0] = 100000;
+    state.click_y[0] = -100000;
+    do_click(state, desktop);
+    EXPECT_EQ(desktop.clicks().size(), 1U);
+    EXPECT_EQ(state.cursor_x, 32767);
+    EXPECT_EQ(state.cursor_y, -32768);
+}
+
+}  // namespace
+}  // namespace pelmorand
