@@ -1,0 +1,238 @@
+#include "platform/x11/x11_input.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <stdexcept>
+#include <utility>
+
+namespace pelmorand {
+namespace {
+
+constexpr int kXiMajor = 2;
+constexpr int kXiMinorNeeded = 1;  // raw events reach every client from 2.1 on, grabs or not
+constexpr int kXiMinorAsked = 2;
+
+bool set_and_nonempty(const char* value) { return value != nullptr && value[0] != '\0'; }
+
+std::string quoted_display(const char* display_name) {
+    return std::string("\"") + (display_name != nullptr ? display_name : "") + "\"";
+}
+
+// The XInput version the server agrees to, or {0, 0} without the extension.
+std::pair<int, int> xinput_version(Display* display, int* opcode) {
+    int event_base = 0;
+    int error_base = 0;
+    int op = 0;
+    if (!XQueryExtension(display, "XInputExtension", &op, &event_base, &error_base)) {
+        return {0, 0};
+    }
+    int major = kXiMajor;
+    int minor = kXiMinorAsked;
+    if (XIQueryVersion(display, &major, &minor) != Success) {
+        return {0, 0};
+    }
+    if (opcode != nullptr) {
+        *opcode = op;
+    }
+    return {major, minor};
+}
+
+bool xinput_is_enough(std::pair<int, int> version) {
+    return version.first > kXiMajor ||
+           (version.first == kXiMajor && version.second >= kXiMinorNeeded);
+}
+
+// The problem with an opened display, or "".
+std::string display_problem(Display* display, const std::string& name) {
+    int event_base = 0;
+    int error_base = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) {
+        return "The X server on display " + name +
+               " lacks the XTEST extension, which is needed to move the mouse and to click.";
+    }
+    const auto version = xinput_version(display, nullptr);
+    if (!xinput_is_enough(version)) {
+        return "The X server on display " + name +
+               " lacks XInput 2.1 or later, which is needed to watch the Enter key.";
+    }
+    return "";
+}
+
+}  // namespace
+
+X11SessionCheck check_x11_session(const char* display_name) {
+    X11SessionCheck check;
+    const char* name = display_name != nullptr ? display_name : std::getenv("DISPLAY");
+    if (!set_and_nonempty(name)) {
+        if (set_and_nonempty(std::getenv("WAYLAND_DISPLAY"))) {
+            check.problem =
+                "This is a Wayland session without X11. Wayland lets no program read or move the "
+                "mouse pointer, so this program needs an X11 session (Xorg).";
+        } else {
+            check.problem =
+                "No X display was found (DISPLAY is not set). This program needs a desktop "
+                "session running X11.";
+        }
+        return check;
+    }
+    Display* display = XOpenDisplay(name);
+    if (display == nullptr) {
+        check.problem = "Cannot connect to the X display " + quoted_display(name) + ".";
+        return check;
+    }
+    check.display_opened = true;
+    check.problem = display_problem(display, quoted_display(name));
+    XCloseDisplay(display);
+    return check;
+}
+
+X11Input::X11Input(const char* display_name) {
+    const X11SessionCheck check = check_x11_session(display_name);
+    if (!check.problem.empty()) {
+        throw std::runtime_error(check.problem);
+    }
+    display_ = XOpenDisplay(display_name);
+    if (display_ == nullptr) {
+        throw std::runtime_error("Cannot connect to the X display " + quoted_display(display_name) +
+                                 ".");
+    }
+    xinput_version(display_, &xi_opcode_);
+    refresh_enter_keycodes();
+
+    // Raw key presses of the master keyboards, seen without a grab: the key still reaches the
+    // focused window. Raw events carry no auto-repeat, so holding Enter counts once.
+    unsigned char mask_bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(mask_bits, XI_RawKeyPress);
+    XIEventMask mask{};
+    mask.deviceid = XIAllMasterDevices;
+    mask.mask_len = sizeof(mask_bits);
+    mask.mask = mask_bits;
+    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+    XSync(display_, False);
+}
+
+X11Input::~X11Input() {
+    if (display_ != nullptr) {
+        XCloseDisplay(display_);
+    }
+}
+
+ScreenPoint X11Input::cursor_pos() {
+    drain_events(0);
+    Window root = 0;
+    Window child = 0;
+    int root_x = 0;
+    int root_y = 0;
+    int window_x = 0;
+    int window_y = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y,
+                       &window_x, &window_y, &buttons)) {
+        return {};  // the pointer is on another screen
+    }
+    return {root_x, root_y};
+}
+
+void X11Input::set_cursor_pos(int32_t x, int32_t y) {
+    drain_events(0);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+    XSync(display_, False);
+}
+
+void X11Input::left_click() {
+    drain_events(0);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    XSync(display_, False);
+}
+
+int16_t X11Input::enter_key_state() {
+    drain_events(0);
+    // Presses that the server handles after the key map snapshot belong to the next query, so
+    // the two bits describe the same moment (a press seen as "since" but not yet as "down"
+    // would otherwise be reported as 0x0001 and then as 0x8000, and never as a press).
+    const unsigned long snapshot_serial = NextRequest(display_);
+    char keys[32] = {};
+    XQueryKeymap(display_, keys);
+    drain_events(snapshot_serial);
+
+    const bool down_now = std::any_of(enter_keycodes_.begin(), enter_keycodes_.end(), [&](int kc) {
+        return (static_cast<unsigned char>(keys[kc / 8]) & (1U << (kc % 8))) != 0;
+    });
+    const unsigned state = (down_now ? 0x8000U : 0U) | (pressed_since_query_ ? 0x0001U : 0U);
+    pressed_since_query_ = pressed_after_snapshot_;
+    pressed_after_snapshot_ = false;
+    return static_cast<int16_t>(static_cast<uint16_t>(state));
+}
+
+ScreenSize X11Input::screen_size() {
+    const int screen = DefaultScreen(display_);
+    return {static_cast<double>(DisplayWidth(display_, screen)),
+            static_cast<double>(DisplayHeight(display_, screen))};
+}
+
+// Reads every event that has arrived, so the queue never grows while the key is not polled.
+// `snapshot_serial` 0: every press counts for the next query.
+void X11Input::drain_events(unsigned long snapshot_serial) {
+    while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type == MappingNotify) {
+            XRefreshKeyboardMapping(&event.xmapping);
+            refresh_enter_keycodes();
+            continue;
+        }
+        if (event.type != GenericEvent || event.xcookie.extension != xi_opcode_ ||
+            !XGetEventData(display_, &event.xcookie)) {
+            continue;
+        }
+        if (event.xcookie.evtype == XI_RawKeyPress) {
+            const auto* raw = static_cast<const XIRawEvent*>(event.xcookie.data);
+            if (is_enter_keycode(raw->detail)) {
+                if (snapshot_serial != 0 && event.xcookie.serial >= snapshot_serial) {
+                    pressed_after_snapshot_ = true;
+                } else {
+                    pressed_since_query_ = true;
+                }
+            }
+        }
+        XFreeEventData(display_, &event.xcookie);
+    }
+}
+
+void X11Input::refresh_enter_keycodes() {
+    enter_keycodes_.clear();
+    int min_keycode = 0;
+    int max_keycode = 0;
+    XDisplayKeycodes(display_, &min_keycode, &max_keycode);
+    int per_keycode = 0;
+    KeySym* syms = XGetKeyboardMapping(display_, static_cast<KeyCode>(min_keycode),
+                                       max_keycode - min_keycode + 1, &per_keycode);
+    if (syms == nullptr) {
+        return;
+    }
+    for (int kc = min_keycode; kc <= max_keycode; ++kc) {
+        const KeySym* first = syms + static_cast<ptrdiff_t>(kc - min_keycode) * per_keycode;
+        if (std::any_of(first, first + per_keycode,
+                        [](KeySym s) { return s == XK_Return || s == XK_KP_Enter; })) {
+            enter_keycodes_.push_back(kc);
+        }
+    }
+    XFree(syms);
+}
+
+bool X11Input::is_enter_keycode(int keycode) const {
+    return std::find(enter_keycodes_.begin(), enter_keycodes_.end(), keycode) !=
+           enter_keycodes_.end();
+}
+
+}  // namespace pelmorand
