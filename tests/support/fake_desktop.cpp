@@ -1,8 +1,26 @@
 #include "tests/support/fake_desktop.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 
 namespace pelmorand::testing {
+
+FakeDesktop::FakeDesktop() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "pelmorand-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a temporary program folder");
+    }
+    folder = created_folder_ = pattern;
+}
+
+FakeDesktop::~FakeDesktop() {
+    std::error_code ignored;
+    std::filesystem::remove_all(created_folder_, ignored);
+}
 
 void FakeDesktop::set_cursor_pos(int32_t x, int32_t y) {
     cursor = {x, y};

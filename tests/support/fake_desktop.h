@@ -21,6 +21,11 @@ public:
         bool operator==(const Event&) const = default;
     };
 
+    // The program folder is a fresh empty temporary folder, removed again with the desktop, so
+    // no test reads or writes the files of another.
+    FakeDesktop();
+    ~FakeDesktop() override;
+
     ScreenPoint cursor_pos() override { return cursor; }
     void set_cursor_pos(int32_t x, int32_t y) override;
     void left_click() override;
@@ -47,7 +52,7 @@ public:
     ScreenPoint cursor;
     double now = 36000;  // 10:00 in the morning
     ScreenSize screen{1024, 768};
-    std::string folder = "/nonexistent-program-folder";
+    std::string folder;
     std::deque<int16_t> enter_states;  // answered in turn; 0 once empty
     std::deque<float> fractions;       // answered in turn; 0 once empty
     std::string dialog_answer;         // what the open-file dialog returns
@@ -55,6 +60,7 @@ public:
     std::vector<Event> events;
 
 private:
+    std::string created_folder_;
     std::vector<Event> of_kind(Event::Kind kind) const;
 };
 
