@@ -1,0 +1,98 @@
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "tests/unit/settings/temp_folder.h"
+
+namespace pelmorand {
+namespace {
+
+using testing::ScopedEnv;
+using testing::TempFolder;
+using testing::write_file;
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(root / "program");
+        std::filesystem::create_directories(root / "config");
+        write_file(root / "a_file", "not a folder");
+    }
+
+    TempFolder root;
+    // Keeps the user's own configuration folder out of every test.
+    ScopedEnv config_home{"XDG_CONFIG_HOME", root / "config"};
+    std::string program = root / "program";
+    // A folder nobody can write to, root included: its parent is a regular file.
+    std::string unwritable_program = root / "a_file/program";
+    std::string config_file = root / "config/pelmorand/surf.ini";
+};
+
+TEST_F(SettingsFileTest, LivesInAWritableProgramFolder) {
+    EXPECT_EQ(settings_save_path(program), program + "/surf.ini");
+    EXPECT_EQ(settings_read_paths(program), std::vector<std::string>{program + "/surf.ini"});
+}
+
+TEST_F(SettingsFileTest, MovesToTheConfigFolderWhenTheProgramFolderCannotBeWritten) {
+    EXPECT_EQ(settings_save_path(unwritable_program), config_file);
+    EXPECT_EQ(settings_read_paths(unwritable_program),
+              (std::vector<std::string>{config_file, unwritable_program + "/surf.ini"}));
+
+    SurfIni ini;
+    ini.text2 = "99";
+    const SettingsFileSave saved = save_settings_file(unwritable_program, ini);
+    EXPECT_TRUE(saved.saved) << saved.error;
+    EXPECT_EQ(saved.path, config_file);
+    const SettingsFileRead read = read_settings_file(unwritable_program);
+    EXPECT_EQ(read.path, config_file);
+    ASSERT_TRUE(read.bytes);
+    EXPECT_EQ(parse_surf_ini(*read.bytes), ini);
+}
+
+TEST_F(SettingsFileTest, ReadsTheProgramFolderFileWhileTheConfigFolderHasNone) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root, whom permission bits do not stop from writing: a "
+                        "program folder that holds a file cannot be made unwritable here";
+    }
+    write_file(program + "/surf.ini", format_surf_ini(SurfIni{}));
+    ::chmod(program.c_str(), 0555);
+    const SettingsFileRead read = read_settings_file(program);
+    ::chmod(program.c_str(), 0755);
+    EXPECT_EQ(read.path, program + "/surf.ini");
+    EXPECT_TRUE(read.bytes);
+}
+
+TEST_F(SettingsFileTest, NothingToReadNamesTheFirstChoice) {
+    const SettingsFileRead read = read_settings_file(program);
+    EXPECT_FALSE(read.bytes);
+    EXPECT_EQ(read.path, program + "/surf.ini");
+}
+
+TEST_F(SettingsFileTest, SavingReplacesTheWholeFile) {
+    write_file(program + "/surf.ini", std::string(5000, 'x'));
+    const SettingsFileSave saved = save_settings_file(program, SurfIni{});
+    EXPECT_TRUE(saved.saved) << saved.error;
+    EXPECT_EQ(read_whole_file(program + "/surf.ini"), format_surf_ini(SurfIni{}));
+    // Only the settings file is left in the folder: no temporary file stays behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(SettingsFileTest, AFailedSaveSaysWhyAndWhere) {
+    ScopedEnv no_config{"XDG_CONFIG_HOME", root / "a_file/config"};
+    const SettingsFileSave saved = save_settings_file(unwritable_program, SurfIni{});
+    EXPECT_FALSE(saved.saved);
+    EXPECT_EQ(saved.path, root / "a_file/config/pelmorand/surf.ini");
+    EXPECT_NE(saved.error.find("Not a directory"), std::string::npos) << saved.error;
+}
+
+}  // namespace
+}  // namespace pelmorand
