@@ -1,0 +1,101 @@
+#include "links/link_list.h"
+
+#include <cstring>
+
+namespace pelmorand {
+namespace {
+
+constexpr int kMaxLinks = RunState::kMaxLinks;
+constexpr size_t kShortestTextLink = 5;
+constexpr std::string_view kHref = "href=\"http://";  // 13 characters
+constexpr size_t kUrlOffset = 6;                       // from the h of href to the h of http
+constexpr size_t kExamined = 100;                      // characters searched for the closing quote
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The joined text of the HTML stage, read from the items only as far as the scan needs it: the
+// stage stops at link 100 and the rest of a large file need not be joined.
+class JoinedItems {
+public:
+    explicit JoinedItems(ItemReader& reader) : reader_(reader) {}
+
+    // Makes the text at least `length` characters long, or as long as the file allows.
+    // Returns the length reached.
+    size_t reach(size_t length) {
+        while (text_.size() < length && !reader_.at_end()) {
+            text_ += reader_.read_text();
+        }
+        return text_.size();
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    ItemReader& reader_;
+    std::string text_;
+};
+
+bool href_at(const std::string& text, size_t p) {
+    for (size_t i = 0; i < kHref.size(); ++i) {
+        if (lower(text[p + i]) != kHref[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = lower(c);
+    return out;
+}
+
+int read_text_links(ItemReader& reader, LinkTable& links, int n) {
+    while (n < kMaxLinks && !reader.at_end()) {
+        std::string item = reader.read_text();
+        if (item.size() < kShortestTextLink) break;
+        links[++n] = std::move(item);
+    }
+    return n;
+}
+
+int read_html_links(ItemReader& reader, LinkTable& links, int n) {
+    if (n >= kMaxLinks) return n;
+    JoinedItems joined(reader);
+    const std::string& text = joined.text();
+    size_t p = 0;
+    // A window shorter than the 13 characters of the attribute cannot match, so the scan ends
+    // where fewer than 13 are left.
+    while (joined.reach(p + kHref.size()) >= p + kHref.size()) {
+        if (lower(text[p]) != 'h' || !href_at(text, p)) {
+            // Skip ahead to the next h in the text joined so far.
+            const size_t limit = text.size() - kHref.size() + 1;
+            ++p;
+            while (p < limit && lower(text[p]) != 'h') ++p;
+            continue;
+        }
+        const size_t u = p + kUrlOffset;
+        const size_t available = joined.reach(u + kExamined);
+        size_t k = kExamined;  // characters examined, the closing quote included
+        for (size_t i = 0; i < kExamined && u + i < available; ++i) {
+            if (text[u + i] == '"') {
+                k = i + 1;
+                break;
+            }
+        }
+        links[++n] = ascii_lower(std::string_view(text).substr(u, k - 1));
+        if (n >= kMaxLinks) break;
+        // Scanning goes on at the second character after the closing quote.
+        p = u + k + 1;
+    }
+    return n;
+}
+
+int parse_link_list(std::string_view bytes, ListStages stages, LinkTable& links) {
+    ItemReader reader(bytes);
+    int n = 0;
+    if (stages.text) n = read_text_links(reader, links, n);
+    if (stages.html) n = read_html_links(reader, links, n);
+    return n;
+}
+
+}  // namespace pelmorand

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "engine/run_state.h"
+#include "links/read_item.h"
+
+namespace pelmorand {
+
+// The link table: entries 1..n hold the links of a load, entry 0 is never used.
+using LinkTable = std::array<std::string, RunState::kMaxLinks + 1>;
+
+// Which stages read a list: a text list runs the text stage and then the HTML stage on what it
+// left unread, an HTML list only the HTML stage, the default list only the text stage.
+struct ListStages {
+    bool text = false;
+    bool html = false;
+};
+
+// Text stage: stores the items, as read, at links[n + 1], links[n + 2], … up to the end of the
+// file, the first item shorter than 5 characters (consumed and dropped) or link 100.
+// Returns the new count.
+int read_text_links(ItemReader& reader, LinkTable& links, int n);
+
+// HTML stage: joins every item left in `reader` into one text and takes the URL of each
+// `href="http://` in it (matched in any case), lower-cased and cut to 99 characters, storing
+// from links[n + 1] on. Stops at link 100; a table that is already full gets nothing more.
+// Returns the new count.
+int read_html_links(ItemReader& reader, LinkTable& links, int n);
+
+// Both stages over a whole file, as `stages` selects; returns the number of links stored.
+// Entries above that number keep what they held.
+int parse_link_list(std::string_view bytes, ListStages stages, LinkTable& links);
+
+// ASCII letters lower-cased; other bytes (a UTF-8 sequence, say) stay as they are.
+std::string ascii_lower(std::string_view text);
+
+}  // namespace pelmorand
