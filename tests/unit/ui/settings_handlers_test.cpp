@@ -1,0 +1,447 @@
+// Saving the window's settings to surf.ini and restoring them, through the main window model
+// with a fake desktop whose program folder is a temporary folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "settings/surf_ini.h"
+#include "tests/support/fake_desktop.h"
+#include "tests/support/recording_windows.h"
+#include "tests/unit/settings/temp_folder.h"
+#include "ui/main_window_model.h"
+
+namespace pelmorand {
+namespace {
+
+using testing::crlf_lines;
+using testing::ScopedEnv;
+using testing::TempFolder;
+using testing::write_file;
+
+std::vector<std::string> default_lines(const std::string& autorun_text = "20") {
+    std::vector<std::string> lines{"c:\\", "30", " 4 "};
+    lines.insert(lines.end(), 18, " 0 ");
+    lines.insert(lines.end(), 7, " 10 ");
+    lines.insert(lines.end(), {" 1 ", " 0 ", " 0 ", autorun_text, " 0 "});
+    return lines;
+}
+
+class SettingsHandlersTest : public ::testing::Test {
+protected:
+    SettingsHandlersTest() {
+        std::filesystem::create_directories(program);
+        write_file(root / "a_file", "not a folder");
+        desktop.folder = program;
+    }
+
+    // A start of the program: a new window whose load restores surf.ini.
+    MainWindowModel& start() {
+        model = std::make_unique<MainWindowModel>(desktop, windows);
+        model->form_load();
+        return *model;
+    }
+    // The first idle-watch tick: from then on choosing a list source loads it.
+    void make_ready() {
+        model->timer1_tick();
+        ASSERT_TRUE(model->state().form_ready);
+    }
+    std::string saved() {
+        model->save_all();
+        return read_whole_file(ini_path).value_or("<no file>");
+    }
+    std::vector<testing::FakeDesktop::Event> boxes() const { return desktop.message_boxes(); }
+
+    TempFolder root;
+    // Keeps the user's own configuration folder out of every test.
+    ScopedEnv config_home{"XDG_CONFIG_HOME", root / "config"};
+    std::string program = root / "program";
+    std::string ini_path = program + "/surf.ini";
+    testing::FakeDesktop desktop;
+    testing::RecordingWindows windows;
+    std::unique_ptr<MainWindowModel> model;
+};
+
+TEST_F(SettingsHandlersTest, AFreshStartSavesTheDefaultFile) {
+    start();
+    EXPECT_EQ(saved(), crlf_lines(default_lines()));
+    EXPECT_TRUE(boxes().empty());
+}
+
+// Every value changed, saved, restored by a new start and saved again.
+TEST_F(SettingsHandlersTest, SaveRestoreSaveWritesTheSameBytes) {
+    const std::vector<std::string> text1s{
+        "/home/ann/links.txt", "/home/ann/a,b.txt",        " /home/ann/leading blank.txt",
+        "",                    "\"/home/ann/quoted.txt\"", "trailing blank ",
+    };
+    for (const std::string& text1 : text1s) {
+        SCOPED_TRACE("Text1 <" + text1 + ">");
+        std::filesystem::remove(ini_path);
+        MainWindowModel& m = start();
+        m.select_list_source(ListSource::HtmlList);
+        m.set_text1(text1);
+        m.set_text3("45");
+        m.state().click_x = {-1920, 0, 5, 1919, -1, 2000000};
+        m.state().click_y = {-1080, 1, 6, 1079, -2, -2000000};
+        m.state().click_active = {1, 0, 1, 0, 0, 1};
+        const std::vector<std::string> break_texts{"-5", "0", "3", "32767", "-32768", "12", "60"};
+        for (int i = 0; i < 7; ++i) m.set_break_text(i, break_texts[i]);
+        m.set_check(1, 0);
+        m.set_check(2, 1);
+        m.set_check(3, 1);
+        m.set_text2("7");
+        m.state().hide_info = 1;
+        const std::string first = saved();
+
+        const Controls before = m.controls();
+        const RunState state_before = m.state();
+        MainWindowModel& again = start();
+        EXPECT_EQ(again.controls().text1, text1);
+        EXPECT_EQ(again.controls().text3, "45");
+        EXPECT_EQ(again.controls().list_source, ListSource::HtmlList);
+        EXPECT_EQ(again.state().click_x, state_before.click_x);
+        EXPECT_EQ(again.state().click_y, state_before.click_y);
+        EXPECT_EQ(again.state().click_active, state_before.click_active);
+        EXPECT_EQ(again.state().breaks, state_before.breaks);
+        EXPECT_EQ(again.controls().text4, before.text4);
+        EXPECT_EQ(again.controls().check1, 0);
+        EXPECT_EQ(again.controls().check2, 1);
+        EXPECT_EQ(again.controls().check3, 1);
+        EXPECT_EQ(again.controls().text2, "7");
+        EXPECT_EQ(again.state().hide_info, 1);
+        EXPECT_EQ(again.controls().shape1[0], Controls::kPositionSet);
+        EXPECT_EQ(again.controls().shape1[1], Controls::kPositionNotSet);
+        EXPECT_EQ(saved(), first);
+    }
+}
+
+TEST_F(SettingsHandlersTest, NegativeValuesAreWrittenWithTheirSignAndRestoredAsTyped) {
+    MainWindowModel& m = start();
+    m.set_break_text(0, "-5");
+    m.state().click_x[2] = -1280;
+    m.state().click_y[2] = -3;
+    std::vector<std::string> lines = default_lines();
+    lines[9] = "-1280 ";
+    lines[10] = "-3 ";
+    lines[21] = "-5 ";
+    EXPECT_EQ(saved(), crlf_lines(lines));
+
+    MainWindowModel& again = start();
+    EXPECT_EQ(again.controls().text4[0], "-5");  // no blank in front, as the user types it
+    EXPECT_EQ(again.state().breaks[0], -5);
+    EXPECT_EQ(again.state().click_x[2], -1280);
+    EXPECT_EQ(again.state().click_y[2], -3);
+}
+
+TEST_F(SettingsHandlersTest, AListSourceOutsideOneToFourLeavesTheSelection) {
+    for (const char* number : {" 0 ", " 9 ", "-1 ", " 32767 "}) {
+        SCOPED_TRACE(number);
+        std::vector<std::string> lines = default_lines();
+        lines[2] = number;
+        write_file(ini_path, crlf_lines(lines));
+
+        MainWindowModel& m = start();
+        EXPECT_EQ(m.controls().list_source, ListSource::Disabled);
+
+        m.select_list_source(ListSource::TextList);
+        m.load_options_click();
+        EXPECT_EQ(m.controls().list_source, ListSource::TextList);
+        // The next save writes the option that is selected.
+        lines[2] = " 2 ";
+        EXPECT_EQ(saved(), crlf_lines(lines));
+    }
+}
+
+TEST_F(SettingsHandlersTest, TheDefaultListAtStartUpPutsItsPathIntoText1) {
+    std::vector<std::string> lines = default_lines();
+    lines[0] = "/home/ann/links.txt";
+    lines[2] = " 3 ";
+    write_file(ini_path, crlf_lines(lines));
+    write_file(program + "/defaultlinks.txt", "http://example.org/\r\n");
+
+    MainWindowModel& m = start();
+    EXPECT_EQ(m.controls().list_source, ListSource::DefaultList);
+    EXPECT_EQ(m.controls().text1, program + "/defaultlinks.txt");
+    EXPECT_EQ(m.state().link_count, 0);  // the window is not ready: no list is read
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(SettingsHandlersTest, RestoringTheDefaultListWhileSelectedKeepsLine1) {
+    std::vector<std::string> lines = default_lines();
+    lines[2] = " 3 ";
+    write_file(ini_path, crlf_lines(lines));
+    write_file(program + "/defaultlinks.txt",
+               "http://example.org/1\r\nhttp://example.org/2\r\nhttp://example.org/3\r\n");
+    MainWindowModel& m = start();
+    make_ready();
+
+    lines[0] = "/home/ann/links.txt";
+    write_file(ini_path, crlf_lines(lines));
+    m.load_options_click();
+    EXPECT_EQ(m.controls().text1, "/home/ann/links.txt");
+    // The restored source is loaded once the restore is done.
+    EXPECT_EQ(m.state().link_count, 3);
+    EXPECT_TRUE(boxes().empty());
+}
+
+// "Restore options" after start-up: the restored list is loaded after every value is in place,
+// even when its option was selected already, so table and count match the restored path.
+TEST_F(SettingsHandlersTest, RestoringFromTheMenuLoadsTheRestoredListOnce) {
+    write_file(program + "/two.txt", "http://example.org/a\r\nhttp://example.org/b\r\n");
+    write_file(program + "/three.txt",
+               "http://example.org/1\r\nhttp://example.org/2\r\nhttp://example.org/3\r\n");
+    MainWindowModel& m = start();
+    make_ready();
+    m.set_text1(program + "/two.txt");
+    m.option_click(ListSource::TextList);
+    ASSERT_EQ(m.state().link_count, 2);
+
+    std::vector<std::string> lines = default_lines();
+    lines[0] = program + "/three.txt";
+    lines[2] = " 2 ";
+    write_file(ini_path, crlf_lines(lines));
+    m.load_options_click();
+    EXPECT_EQ(m.state().link_count, 3);
+    EXPECT_EQ(m.controls().label1, "Links found: 3");
+    EXPECT_TRUE(m.state().form_ready);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(SettingsHandlersTest, ARestoredListThatCannotBeReadIsReportedOnce) {
+    MainWindowModel& m = start();
+    make_ready();
+    std::vector<std::string> lines = default_lines("9");
+    lines[0] = program + "/missing.txt";
+    lines[2] = " 2 ";  // a newly selected option: its Click must not load in mid-restore
+    write_file(ini_path, crlf_lines(lines));
+    m.load_options_click();
+    EXPECT_EQ(m.controls().list_source, ListSource::TextList);
+    EXPECT_EQ(m.controls().text2, "9");
+    EXPECT_EQ(m.state().link_count, 0);
+    EXPECT_EQ(boxes().size(), 1u);
+}
+
+TEST_F(SettingsHandlersTest, RestoringFromTheMenuWithoutAFileSaysSoAndChangesNothing) {
+    MainWindowModel& m = start();
+    make_ready();
+    m.set_text2("7");
+    m.state().click_x[0] = 321;
+    m.state().click_active[0] = 1;
+    m.set_break_text(3, "4");
+    m.load_options_click();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "Pelmorand");
+    EXPECT_NE(boxes()[0].text.find(ini_path), std::string::npos) << boxes()[0].text;
+    EXPECT_EQ(m.controls().text2, "7");
+    EXPECT_EQ(m.state().click_x[0], 321);
+    EXPECT_EQ(m.state().click_active[0], 1);
+    EXPECT_EQ(m.state().breaks[3], 4);
+}
+
+TEST_F(SettingsHandlersTest, AClickActiveOfSevenIsKeptButDoesNotCountAsSet) {
+    std::vector<std::string> lines = default_lines();
+    lines[5] = " 7 ";  // slot 0
+    lines[8] = " 1 ";  // slot 1
+    write_file(ini_path, crlf_lines(lines));
+    MainWindowModel& m = start();
+    EXPECT_EQ(m.state().click_active[0], 7);
+    EXPECT_EQ(m.controls().shape1[0], Controls::kPositionNotSet);
+    EXPECT_EQ(m.controls().shape1[1], Controls::kPositionSet);
+    EXPECT_EQ(saved(), crlf_lines(lines));
+}
+
+struct UnusableFile {
+    const char* name;
+    std::optional<std::string> bytes;  // nullopt: no file
+    SurfIni expected;
+};
+
+SurfIni first_ten_lines_read() {
+    SurfIni ini;
+    ini.text1 = "/home/ann/links.txt";
+    ini.text3 = "45";
+    ini.list_source = 2;
+    ini.click_x = {-3, 5, 7, 0, 0, 0};
+    ini.click_y = {4, 6, 0, 0, 0, 0};
+    ini.click_active = {1, 1, 0, 0, 0, 0};
+    return ini;
+}
+
+SurfIni first_text_only(std::string text1) {
+    SurfIni ini;
+    ini.text1 = std::move(text1);
+    return ini;
+}
+
+class SettingsUnusableFileTest : public SettingsHandlersTest,
+                                 public ::testing::WithParamInterface<UnusableFile> {};
+
+// What the file does not hold takes the defaults; in particular the breaks follow their boxes.
+TEST_P(SettingsUnusableFileTest, StartsWithTheDefaultsForWhatItLacks) {
+    if (GetParam().bytes) {
+        write_file(ini_path, *GetParam().bytes);
+    }
+    MainWindowModel& m = start();
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(m.controls().text4[i], "10");
+        EXPECT_EQ(m.state().breaks[i], 10);
+    }
+    EXPECT_EQ(saved(), format_surf_ini(GetParam().expected));
+    EXPECT_TRUE(boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsUnusableFileTest,
+    ::testing::Values(
+        UnusableFile{"missing", std::nullopt, SurfIni{}},
+        UnusableFile{"empty", std::string(), SurfIni{}},
+        UnusableFile{"ten_lines",
+                     crlf_lines(std::vector<std::string>{"/home/ann/links.txt", "45", " 2 ", "-3 ",
+                                                         " 4 ", " 1 ", " 5 ", " 6 ", " 1 ", " 7 "}),
+                     first_ten_lines_read()},
+        UnusableFile{"binary_garbage", std::string("\x01\xff\x7f#!?\x00zz", 9),
+                     first_text_only(std::string("\x01\xff\x7f#!?\x00zz", 9))},
+        UnusableFile{"words_everywhere", crlf_lines(std::vector<std::string>(33, "word")),
+                     [] {
+                         SurfIni ini;
+                         ini.text1 = ini.text3 = ini.text2 = "word";
+                         return ini;
+                     }()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsHandlersTest, SavesToTheConfigFolderWhenTheProgramFolderCannotBeWritten) {
+    desktop.folder = root / "a_file/program";  // its parent is a file: nobody can write there
+    MainWindowModel& m = start();
+    m.set_text2("33");
+    m.save_all();
+    EXPECT_TRUE(boxes().empty());
+    const std::string config_file = root / "config/pelmorand/surf.ini";
+    EXPECT_EQ(read_whole_file(config_file), crlf_lines(default_lines("33")));
+    EXPECT_EQ(start().controls().text2, "33");
+}
+
+TEST_F(SettingsHandlersTest, ASaveWhereNothingCanBeWrittenNamesTheFileAndWhy) {
+    desktop.folder = root / "a_file/program";
+    ScopedEnv no_config{"XDG_CONFIG_HOME", root / "a_file/config"};
+    start().save_all();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "Pelmorand");
+    const std::string& text = boxes()[0].text;
+    EXPECT_NE(text.find(root / "a_file/config/pelmorand/surf.ini"), std::string::npos) << text;
+    EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
+}
+
+// Lowers the largest file this process may write, the way a full disk stops a write; root is
+// bound by it too. SIGXFSZ is ignored so that the write fails with EFBIG instead.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::signal(SIGXFSZ, old_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    sighandler_t old_handler_;
+};
+
+TEST_F(SettingsHandlersTest, ASaveThatCannotBeWrittenWholeKeepsTheOldFile) {
+    MainWindowModel& m = start();
+    const std::string old = saved();
+    m.set_text1(std::string(4000, 'x'));
+    {
+        FileSizeLimit full_disk(1024);
+        m.save_all();
+    }
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find(ini_path), std::string::npos) << boxes()[0].text;
+    EXPECT_EQ(read_whole_file(ini_path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program),
+                            std::filesystem::directory_iterator()),
+              1);  // the settings file alone: no temporary file is left behind
+}
+
+TEST_F(SettingsHandlersTest, AReadOnlyProgramFolderKeepsTheOldFile) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root, whom permission bits do not stop from writing; the "
+                        "full-disk and parent-is-a-file cases cover the failed save";
+    }
+    MainWindowModel& m = start();
+    const std::string old = saved();
+    ScopedEnv no_config{"XDG_CONFIG_HOME", root / "a_file/config"};
+    ::chmod(program.c_str(), 0555);
+    m.set_text2("99");
+    m.save_all();
+    ::chmod(program.c_str(), 0755);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(read_whole_file(ini_path), old);
+}
+
+// A save killed at any moment leaves surf.ini as the old file or the new one, never a part.
+TEST_F(SettingsHandlersTest, ASaveKilledMidwayLeavesAWholeFile) {
+    MainWindowModel& m = start();
+    const std::string big_a(1 << 20, 'a');
+    const std::string big_b(1 << 20, 'b');
+    m.set_text1(big_a);
+    const std::string file_a = saved();
+    m.set_text1(big_b);
+    const std::string file_b = saved();
+
+    for (int round = 0; round < 12; ++round) {
+        int pipe_fds[2];
+        ASSERT_EQ(::pipe(pipe_fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe_fds[0]);
+            for (int i = 0;; ++i) {
+                m.set_text1(i % 2 == 0 ? big_a : big_b);
+                m.save_all();
+                if (::write(pipe_fds[1], "s", 1) != 1) ::_exit(1);
+            }
+        }
+        ::close(pipe_fds[1]);
+        // Let the child finish a few saves, then kill it at a moment that varies by round.
+        for (int saves = 0; saves < 1 + round % 3; ++saves) {
+            pollfd ready{pipe_fds[0], POLLIN, 0};
+            ASSERT_EQ(::poll(&ready, 1, 20000), 1) << "the saving child stopped saving";
+            char byte;
+            ASSERT_EQ(::read(pipe_fds[0], &byte, 1), 1);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(150 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(pipe_fds[0]);
+        EXPECT_TRUE(WIFSIGNALED(status));
+
+        const std::optional<std::string> now = read_whole_file(ini_path);
+        ASSERT_TRUE(now);
+        EXPECT_TRUE(*now == file_a || *now == file_b)
+            << "round " << round << ": a file of " << now->size() << " bytes";
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
+}  // namespace
+}  // namespace pelmorand
