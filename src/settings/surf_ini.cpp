@@ -9,7 +9,9 @@
 namespace pelmorand {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Whether the reader would give the text back other than it stands: it ends an item at a comma,
 // skips blanks in front of an item, drops them at its end, and takes a leading double quote for

@@ -77,9 +77,9 @@ void MainWindowModel::load_options_click() {
     // the defaults would throw away positions captured since the last save.
     const SettingsFileRead file = read_settings_file(desktop_.program_folder());
     if (!file.bytes) {
-        desktop_.message_box("There are no saved options to restore:\n" + file.path +
-                                 "\ncannot be read.",
-                             kMessageTitle);
+        desktop_.message_box(
+            "There are no saved options to restore:\n" + file.path + "\ncannot be read.",
+            kMessageTitle);
         return;
     }
     // The restored list is loaded once, after every value is in place, so that the table and the

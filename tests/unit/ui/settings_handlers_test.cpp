@@ -1,11 +1,11 @@
 // Saving the window's settings to surf.ini and restoring them, through the main window model
 // with a fake desktop whose program folder is a temporary folder.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -82,8 +82,8 @@ TEST_F(SettingsHandlersTest, AFreshStartSavesTheDefaultFile) {
 // Every value changed, saved, restored by a new start and saved again.
 TEST_F(SettingsHandlersTest, SaveRestoreSaveWritesTheSameBytes) {
     const std::vector<std::string> text1s{
-        "/home/ann/links.txt", "/home/ann/a,b.txt",        " /home/ann/leading blank.txt",
-        "",                    "\"/home/ann/quoted.txt\"", "trailing blank ",
+        "/home/ann/links.txt",      "/home/ann/a,b.txt", " /home/ann/leading blank.txt", "",
+        "\"/home/ann/quoted.txt\"", "trailing blank ",
     };
     for (const std::string& text1 : text1s) {
         SCOPED_TRACE("Text1 <" + text1 + ">");
@@ -301,24 +301,29 @@ TEST_P(SettingsUnusableFileTest, StartsWithTheDefaultsForWhatItLacks) {
     EXPECT_TRUE(boxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, SettingsUnusableFileTest,
-    ::testing::Values(
-        UnusableFile{"missing", std::nullopt, SurfIni{}},
-        UnusableFile{"empty", std::string(), SurfIni{}},
-        UnusableFile{"ten_lines",
-                     crlf_lines(std::vector<std::string>{"/home/ann/links.txt", "45", " 2 ", "-3 ",
-                                                         " 4 ", " 1 ", " 5 ", " 6 ", " 1 ", " 7 "}),
-                     first_ten_lines_read()},
-        UnusableFile{"binary_garbage", std::string("\x01\xff\x7f#!?\x00zz", 9),
-                     first_text_only(std::string("\x01\xff\x7f#!?\x00zz", 9))},
-        UnusableFile{"words_everywhere", crlf_lines(std::vector<std::string>(33, "word")),
-                     [] {
-                         SurfIni ini;
-                         ini.text1 = ini.text3 = ini.text2 = "word";
-                         return ini;
-                     }()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, SettingsUnusableFileTest,
+                         ::testing::Values(UnusableFile{"missing", std::nullopt, SurfIni{}},
+                                           UnusableFile{"empty", std::string(), SurfIni{}},
+                                           UnusableFile{
+                                               "ten_lines",
+                                               crlf_lines(std::vector<std::string>{
+                                                   "/home/ann/links.txt", "45", " 2 ", "-3 ", " 4 ",
+                                                   " 1 ", " 5 ", " 6 ", " 1 ", " 7 "}),
+                                               first_ten_lines_read()},
+                                           UnusableFile{
+                                               "binary_garbage",
+                                               std::string("\x01\xff\x7f#!?\x00zz", 9),
+                                               first_text_only(std::string("\x01\xff\x7f#!?\x00zz",
+                                                                           9))},
+                                           UnusableFile{
+                                               "words_everywhere",
+                                               crlf_lines(std::vector<std::string>(33, "word")),
+                                               [] {
+                                                   SurfIni ini;
+                                                   ini.text1 = ini.text3 = ini.text2 = "word";
+                                                   return ini;
+                                               }()}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsHandlersTest, SavesToTheConfigFolderWhenTheProgramFolderCannotBeWritten) {
     desktop.folder = root / "a_file/program";  // its parent is a file: nobody can write there
