@@ -342,7 +342,7 @@ TEST_F(SettingsHandlersTest, ASaveWhereNothingCanBeWrittenNamesTheFileAndWhy) {
     start().save_all();
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "Pelmorand");
-    const std::string& text = boxes()[0].text;
+    const std::string text = boxes()[0].text;
     EXPECT_NE(text.find(root / "a_file/config/pelmorand/surf.ini"), std::string::npos) << text;
     EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
 }
