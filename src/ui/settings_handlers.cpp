@@ -61,7 +61,7 @@ void MainWindowModel::save_all() {
     const SettingsFileSave result = save_settings_file(desktop_.program_folder(), ini);
     if (!result.saved) {
         desktop_.message_box("The settings could not be saved to\n" + result.path + "\n(" +
-                                 result.error + ").\nThe file keeps its previous content.",
+                                 result.error + ").\nA file saved there earlier is left as it was.",
                              kMessageTitle);
     }
 }
