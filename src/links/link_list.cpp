@@ -1,5 +1,6 @@
 #include "links/link_list.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace pelmorand {
@@ -12,6 +13,8 @@ constexpr size_t kUrlOffset = 6;                       // from the h of href to 
 constexpr size_t kExamined = 100;                      // characters searched for the closing quote
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// h or H: the only bytes that set to 'h' with the case bit.
+bool is_h(char c) { return (c | 0x20) == 'h'; }
 
 // The joined text of the HTML stage, read from the items only as far as the scan needs it: the
 // stage stops at link 100 and the rest of a large file need not be joined.
@@ -23,7 +26,7 @@ public:
     // Returns the length reached.
     size_t reach(size_t length) {
         while (text_.size() < length && !reader_.at_end()) {
-            text_ += reader_.read_text();
+            reader_.append_text(text_);
         }
         return text_.size();
     }
@@ -33,6 +36,23 @@ private:
     ItemReader& reader_;
     std::string text_;
 };
+
+// Offset of the first h or H in [from, limit), or `limit`; eight bytes at a time.
+size_t find_h(const std::string& text, size_t from, size_t limit) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    constexpr uint64_t kCaseBits = kOnes * 0x20;
+    size_t i = from;
+    while (i + 8 <= limit) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const uint64_t x = (word | kCaseBits) ^ (kOnes * 'h');
+        if ((x - kOnes) & ~x & kHighs) break;
+        i += 8;
+    }
+    while (i < limit && !is_h(text[i])) ++i;
+    return i;
+}
 
 bool href_at(const std::string& text, size_t p) {
     for (size_t i = 0; i < kHref.size(); ++i) {
@@ -66,11 +86,10 @@ int read_html_links(ItemReader& reader, LinkTable& links, int n) {
     // A window shorter than the 13 characters of the attribute cannot match, so the scan ends
     // where fewer than 13 are left.
     while (joined.reach(p + kHref.size()) >= p + kHref.size()) {
-        if (lower(text[p]) != 'h' || !href_at(text, p)) {
+        if (!is_h(text[p]) || !href_at(text, p)) {
             // Skip ahead to the next h in the text joined so far.
             const size_t limit = text.size() - kHref.size() + 1;
-            ++p;
-            while (p < limit && lower(text[p]) != 'h') ++p;
+            p = find_h(text, p + 1, limit);
             continue;
         }
         const size_t u = p + kUrlOffset;

@@ -1,5 +1,7 @@
 #include "links/read_item.h"
 
+#include <cstring>
+
 namespace pelmorand {
 namespace {
 
@@ -7,10 +9,24 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 bool ends_item(char c) { return c == ',' || is_line_end(c); }
 
-void drop_trailing_blanks(std::string& text) {
-    size_t n = text.size();
-    while (n > 0 && is_blank(text[n - 1])) --n;
-    text.resize(n);
+// Offset of the first comma or line end at or after `from`, or `size`. Reads eight bytes at a
+// time and tests them all at once, as lists are mostly long runs of ordinary characters.
+size_t find_item_end(const char* data, size_t from, size_t size) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const auto has_byte = [](uint64_t word, unsigned char b) {
+        const uint64_t x = word ^ (kOnes * b);
+        return (x - kOnes) & ~x & kHighs;
+    };
+    size_t i = from;
+    while (i + 8 <= size) {
+        uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (has_byte(word, ',') | has_byte(word, '\r') | has_byte(word, '\n')) break;
+        i += 8;
+    }
+    while (i < size && !ends_item(data[i])) ++i;
+    return i;
 }
 
 }  // namespace
@@ -44,36 +60,42 @@ void ItemReader::skip_delimiter() {
 }
 
 std::string ItemReader::read_text() {
-    const size_t size = bytes_.size();
-    while (pos_ < size && is_blank(bytes_[pos_])) ++pos_;
-
     std::string item;
-    if (pos_ < size && bytes_[pos_] == '"') {
+    append_text(item);
+    return item;
+}
+
+void ItemReader::append_text(std::string& out) {
+    const size_t size = bytes_.size();
+    const char* const data = bytes_.data();
+    while (pos_ < size && is_blank(data[pos_])) ++pos_;
+
+    if (pos_ < size && data[pos_] == '"') {
         ++pos_;
-        while (pos_ < size && !is_line_end(bytes_[pos_])) {
-            const char c = bytes_[pos_];
+        while (pos_ < size && !is_line_end(data[pos_])) {
+            const char c = data[pos_];
             if (c == '"') {
-                if (pos_ + 1 < size && bytes_[pos_ + 1] == '"') {
-                    item += '"';
+                if (pos_ + 1 < size && data[pos_ + 1] == '"') {
+                    out += '"';
                     pos_ += 2;
                     continue;
                 }
                 ++pos_;  // the closing quote
                 break;
             }
-            item += c;
+            out += c;
             ++pos_;
         }
     }
-    // The unquoted item, or what follows a closing quote up to the delimiter.
+    // The unquoted item, or what follows a closing quote up to the delimiter, without the blanks
+    // at its end.
     const size_t start = pos_;
-    while (pos_ < size && !ends_item(bytes_[pos_])) ++pos_;
-    std::string tail(bytes_.substr(start, pos_ - start));
-    drop_trailing_blanks(tail);
-    item += tail;
+    pos_ = find_item_end(data, pos_, size);
+    size_t end = pos_;
+    while (end > start && is_blank(data[end - 1])) --end;
+    out.append(data + start, end - start);
 
     skip_delimiter();
-    return item;
 }
 
 std::optional<int64_t> ItemReader::read_number() {

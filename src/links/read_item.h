@@ -34,6 +34,8 @@ public:
     bool at_end() const;
     // The next item as text; an empty text at the end of the file.
     std::string read_text();
+    // The next item appended to `out`, which saves a copy where items are joined.
+    void append_text(std::string& out);
     // The next item as a decimal integer (optional sign, digits) with blanks around it; nullopt
     // (the item is consumed) when it is empty, not a whole number or beyond 64 bits.
     std::optional<int64_t> read_number();

@@ -168,6 +168,18 @@ TEST(ParseLinkList, EntriesAboveTheCountKeepWhatTheyHeld) {
     EXPECT_EQ(table[0], "");
 }
 
+// The scan looks for an h several bytes at a time: an attribute at any offset is found.
+TEST(ParseLinkList, FindsAnAttributeAtEveryOffset) {
+    for (size_t offset = 0; offset <= 40; ++offset) {
+        const std::string html = std::string(offset, 'x') + "<a HREF=\"http://a.org/\">";
+        EXPECT_EQ(parse(html, kHtmlList), std::vector<std::string>{"http://a.org/"})
+            << "offset " << offset;
+        EXPECT_EQ(parse(html + std::string(offset, 'y') + "href=\"http://b.org/\"", kHtmlList),
+                  (std::vector<std::string>{"http://a.org/", "http://b.org/"}))
+            << "offset " << offset;
+    }
+}
+
 TEST(AsciiLower, LeavesBytesAboveAsciiAlone) {
     EXPECT_EQ(ascii_lower("HTTP://X.ORG/\xc3\x84\xC9"), "http://x.org/\xc3\x84\xC9");
 }

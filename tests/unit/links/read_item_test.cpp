@@ -62,6 +62,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EightBitBytesAreKept", "caf\xe9,\xc3\xa9t\xc3\xa9", {"caf\xe9", "\xc3\xa9t\xc3\xa9"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Long items are searched several bytes at a time: a delimiter at any offset still ends them.
+TEST(ReadText, FindsTheDelimiterAtEveryOffset) {
+    for (const char delimiter : {',', '\r', '\n'}) {
+        for (size_t length = 1; length <= 40; ++length) {
+            const std::string item(length, 'x');
+            const std::string file = item + delimiter + "next" + delimiter;
+            EXPECT_EQ(all_items(file), (std::vector<std::string>{item, "next"}))
+                << "length " << length << ", delimiter " << int(delimiter);
+        }
+    }
+}
+
 TEST(ReadText, GivesAnEmptyTextAtTheEnd) {
     ItemReader reader("a");
     EXPECT_EQ(reader.read_text(), "a");
