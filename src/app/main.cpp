@@ -1,0 +1,70 @@
+// Starts the program: checks the desktop, then loads the main window and shows it.
+#include <QApplication>
+#include <QMessageBox>
+#include <QtGlobal>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "platform/desktop.h"
+#include "platform/desktop_factory.h"
+#include "ui/main_window_model.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/secondary_windows_qt.h"
+
+namespace {
+
+constexpr const char* kTitle = "Pelmorand v2.1";
+
+int refuse_to_start(int& argc, char** argv, const std::string& problem) {
+    QApplication app(argc, argv);
+    QMessageBox box(QMessageBox::Critical, kTitle, QString::fromStdString(problem),
+                    QMessageBox::Ok);
+    box.exec();
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The program moves and reads the X pointer, so its windows belong on the same X display;
+    // a Wayland session with XWayland would otherwise get native Wayland windows.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+
+    const pelmorand::DesktopCheck check = pelmorand::check_desktop();
+    if (!check.problem.empty()) {
+        if (!check.can_open_windows) {
+            std::cerr << "pelmorand: " << check.problem << '\n';
+            return 1;
+        }
+        return refuse_to_start(argc, argv, check.problem);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Pelmorand");
+    QApplication::setApplicationVersion("2.1");
+
+    std::unique_ptr<pelmorand::Desktop> desktop;
+    try {
+        desktop = pelmorand::make_desktop();
+    } catch (const std::exception& error) {
+        QMessageBox box(QMessageBox::Critical, kTitle, QString::fromUtf8(error.what()),
+                        QMessageBox::Ok);
+        box.exec();
+        return 1;
+    }
+
+    pelmorand::QtSecondaryWindows windows(*desktop);
+    pelmorand::MainWindowModel model(*desktop, windows);
+    windows.attach(model.state());
+    pelmorand::MainWindow window(model);
+    QApplication::setWindowIcon(window.windowIcon());
+
+    // The load restores surf.ini into the controls before the window is first seen.
+    model.form_load();
+    window.sync();
+    window.show_centred();
+    return app.exec();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSize>
+#include <QTimer>
+#include <array>
+
+#include "ui/qt/twips.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace pelmorand {
+
+class ClientArea;
+class IndicatorShape;
+class MainWindowModel;
+
+// The main window's widgets. They show the model's controls and turn the user's actions into the
+// model's handlers; the model decides everything else, including which timers run. After every
+// call into the model the view re-reads it (sync), with the widgets' signals blocked, so a value
+// set in code never runs a handler a second time.
+//
+// Widgets are named after their controls ("Text1", "Command3_0", "Option1_1", "Shape1_5"), so
+// tests and tools can find them.
+class MainWindow final : public QMainWindow {
+public:
+    // `dpi` lays the window out for that many dots per inch; 0 takes the screen's logical DPI.
+    explicit MainWindow(MainWindowModel& model, double dpi = 0);
+
+    // Mirrors the model: texts, values, enabled flags, caption, indicators, printed links,
+    // timers and window state.
+    void sync();
+    // Shows the window for the first time, centred on the screen.
+    void show_centred();
+    // The size the window keeps in the normal state: the client area of the layout with the menu
+    // bar above it. The window manager's frame comes on top.
+    QSize fixed_size() const { return fixed_size_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build_controls();
+    void build_menu();
+    void set_tab_order();
+    void connect_controls();
+    // Runs a model handler for the user or a timer, then shows what it changed.
+    template <typename Handler>
+    void handle(Handler&& handler);
+    void on_idle_tick();
+    void sync_window_state();
+    void enforce_fixed_size();
+
+    MainWindowModel& model_;
+    TwipsScale scale_;
+    ClientArea* client_ = nullptr;
+
+    QRadioButton* option1_ = nullptr;  // "HTML- list"
+    QRadioButton* option2_ = nullptr;  // "TEXT - list"
+    QRadioButton* option3_ = nullptr;  // "defaultlinks.TXT"
+    QRadioButton* option4_ = nullptr;  // "disabled"
+    QPushButton* command1_ = nullptr;  // "convert to txt"
+    QPushButton* command2_ = nullptr;  // "RUN"
+    QPushButton* command5_ = nullptr;  // "DIR"
+    QLineEdit* text1_ = nullptr;
+    QLineEdit* text2_ = nullptr;
+    QLineEdit* text3_ = nullptr;
+    std::array<QLineEdit*, 7> text4_{};
+    QCheckBox* check1_ = nullptr;
+    QCheckBox* check2_ = nullptr;
+    QCheckBox* check3_ = nullptr;
+    QLabel* label1_ = nullptr;
+    std::array<QPushButton*, 6> command3_{};
+    std::array<QPushButton*, 6> command4_{};
+    std::array<IndicatorShape*, 6> shape1_{};
+
+    // Children of the window, so they are found by name like the controls.
+    QTimer timer1_;  // idle watch
+    QTimer timer2_;  // run tick
+    QTimer timer3_;  // Enter-key poll of a pending capture
+
+    QSize fixed_size_;
+    bool first_show_ = true;
+    bool closed_ = false;
+};
+
+}  // namespace pelmorand

@@ -1,0 +1,363 @@
+// The main window's widgets: layout, captions, menus, tab order, and how user actions reach the
+// model and the model's state reaches the widgets.
+#include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/ui/ui_harness.h"
+#include "ui/qt/client_area.h"
+
+using pelmorand::ListSource;
+using pelmorand::MainWindow;
+using pelmorand::WindowState;
+using pelmorand::testing::UiHarness;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { ui_ = std::make_unique<UiHarness>(); }
+    void cleanup() { ui_.reset(); }
+
+    void controls_stand_at_their_layout_positions_data();
+    void controls_stand_at_their_layout_positions();
+    void the_window_keeps_the_layouts_client_area_below_its_menu_bar();
+    void captions_tooltips_and_title();
+    void tab_order_follows_the_layout();
+    void menu_entries_in_order_with_their_enabled_states();
+    void exit_closes_the_window_stops_the_timers_and_saves_nothing();
+    void run_minimises_the_window_and_starts_the_run_tick();
+    void editing_a_break_box_sets_the_break();
+    void user_edits_and_clicks_reach_the_model();
+    void model_values_are_shown_without_running_handlers();
+    void a_capture_recolours_nothing_until_shown_and_del_recolours();
+    void printed_links_are_painted_from_the_top_left_corner();
+    void a_maximised_window_returns_to_its_size_at_the_next_idle_tick();
+    void a_minimise_by_the_user_reaches_the_model();
+
+private:
+    std::unique_ptr<UiHarness> ui_;
+};
+
+void MainWindowTest::controls_stand_at_their_layout_positions_data() {
+    QTest::addColumn<double>("dpi");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    // Twips at 96 DPI: 15 twips a pixel.
+    QTest::newRow("Text1 at 96 dpi") << 96.0 << "Text1" << QRect(160, 48, 185, 21);
+    QTest::newRow("RUN at 96 dpi") << 96.0 << "Command2" << QRect(304, 472, 97, 41);
+    QTest::newRow("last indicator") << 96.0 << "Shape1_5" << QRect(104, 368, 17, 17);
+    QTest::newRow("minutes break") << 96.0 << "Text4_6" << QRect(280, 400, 33, 19);
+    QTest::newRow("disabled option") << 96.0 << "Option4" << QRect(16, 112, 81, 21);
+    QTest::newRow("autorun switch") << 96.0 << "Check3" << QRect(40, 504, 145, 13);
+    QTest::newRow("Position 3") << 96.0 << "Command3_2" << QRect(128, 296, 63, 17);
+    // At 144 DPI a twip is a tenth of a pixel; halves round away from zero.
+    QTest::newRow("Text1 at 144 dpi") << 144.0 << "Text1" << QRect(240, 72, 278, 32);
+    QTest::newRow("RUN at 144 dpi") << 144.0 << "Command2" << QRect(456, 708, 146, 62);
+}
+
+void MainWindowTest::controls_stand_at_their_layout_positions() {
+    QFETCH(double, dpi);
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    MainWindow view(ui_->model, dpi);
+    auto* widget = view.findChild<QWidget*>(name);
+    QVERIFY2(widget != nullptr, qPrintable(name));
+    QCOMPARE(widget->geometry(), geometry);
+}
+
+void MainWindowTest::the_window_keeps_the_layouts_client_area_below_its_menu_bar() {
+    QVERIFY(ui_->show());
+    // 6255 x 7950 twips at 96 DPI.
+    QCOMPARE(ui_->view.centralWidget()->size(), QSize(417, 530));
+    QCOMPARE(ui_->view.size(), ui_->view.fixed_size());
+    QCOMPARE(ui_->view.centralWidget()->y(), ui_->view.menuBar()->height());
+}
+
+void MainWindowTest::captions_tooltips_and_title() {
+    QCOMPARE(ui_->view.windowTitle(), QString("Pelmorand v2.1"));
+    QVERIFY(!ui_->view.windowIcon().isNull());
+    const struct {
+        const char* name;
+        const char* caption;
+    } captions[] = {
+        {"Option1_1", "HTML- list"},    {"Option2_1", "TEXT - list"},
+        {"Option3", "defaultlinks.TXT"}, {"Option4", "disabled"},
+        {"Command1", "convert to txt"},  {"Command2", "RUN"},
+        {"Command5", "DIR"},             {"Command3_0", "Position 1"},
+        {"Command3_5", "Position 6"},    {"Command4_5", "DEL"},
+        {"Check1", "Enabled"},           {"Check3", "Autorun disabled"},
+    };
+    for (const auto& c : captions) {
+        auto* button = ui_->find<QAbstractButton>(c.name);
+        QVERIFY2(button != nullptr, c.name);
+        QCOMPARE(button->text(), QString(c.caption));
+    }
+    const struct {
+        const char* name;
+        const char* caption;
+    } labels[] = {
+        {"Label2_0", "Pagewisp"}, {"Label2_1", "Mousemover"}, {"Label2_2", "Moseclicks"},
+        {"Label3", "Filepath:"},  {"Label4", "Autorun  after"}, {"Label6", "Load evry"},
+        {"Label8_6", "Break"},    {"Label9_5", "sec"},         {"Label9_6", "min"},
+    };
+    for (const auto& c : labels) {
+        auto* label = ui_->find<QLabel>(c.name);
+        QVERIFY2(label != nullptr, c.name);
+        QCOMPARE(label->text(), QString(c.caption));
+    }
+    QCOMPARE(ui_->find<QWidget>("Option1_1")->toolTip(), QString("examle: Bookmark.htm (Netscape)"));
+    QCOMPARE(ui_->find<QWidget>("Option2_1")->toolTip(), QString("Textfile - listed links"));
+    QCOMPARE(ui_->find<QWidget>("Option3")->toolTip(), QString("Pelmorand standard link-textfile"));
+    QCOMPARE(ui_->find<QLineEdit>("Text1")->text(), QString("c:\\"));
+    QCOMPARE(ui_->find<QLabel>("Label1")->text(), QString(" "));
+    QCOMPARE(ui_->find<QPushButton>("Command2")->font().pointSizeF(), 15.75);
+    QVERIFY(ui_->find<QPushButton>("Command2")->font().bold());
+    QCOMPARE(ui_->find<QLabel>("Label1")->font().pointSizeF(), 9.75);
+    QCOMPARE(ui_->find<QLabel>("Label2_0")->palette().color(QPalette::WindowText),
+             QColor(128, 64, 0));
+    QCOMPARE(ui_->find<QWidget>("Option4")->palette().color(QPalette::WindowText),
+             QColor(255, 0, 0));
+}
+
+void MainWindowTest::tab_order_follows_the_layout() {
+    QStringList expected{"Option1_1", "Option2_1", "Text1", "Text2", "Option3", "Text3",
+                         "Option4",   "Check1"};
+    for (int i = 0; i < 6; ++i) {
+        expected << QString("Command3_%1").arg(i) << QString("Command4_%1").arg(i)
+                 << QString("Text4_%1").arg(i);
+    }
+    expected << "Text4_6" << "Check2" << "Check3" << "Command2" << "Command5" << "Command1";
+
+    QStringList chain;
+    QWidget* widget = ui_->find<QWidget>("Option1_1");
+    while (chain.size() < expected.size()) {
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            chain << widget->objectName();
+        }
+        widget = widget->nextInFocusChain();
+        if (widget->objectName() == "Option1_1") {
+            break;
+        }
+    }
+    QCOMPARE(chain, expected);
+    for (const char* name : {"Label1", "Label2_0", "Shape1_0"}) {
+        QCOMPARE(ui_->find<QWidget>(name)->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+void MainWindowTest::menu_entries_in_order_with_their_enabled_states() {
+    const QList<QAction*> bar = ui_->view.menuBar()->actions();
+    QCOMPARE(bar.size(), 3);
+    QCOMPARE(bar[0]->text(), QString("Program"));
+    QCOMPARE(bar[1]->text(), QString("Help"));
+    QCOMPARE(bar[2]->text(), QString(pelmorand::MainWindowModel::home_page_url()));
+    QVERIFY2(bar[2]->menu() == nullptr, "the home page acts at once, it has no submenu");
+
+    const struct {
+        const char* text;
+        bool enabled;
+    } program[] = {{"Save options", true}, {"Restore options", true},
+                   {"--------------", false}, {"Exit", true}};
+    const QList<QAction*> program_actions = bar[0]->menu()->actions();
+    QCOMPARE(program_actions.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(program_actions[i]->text(), QString(program[i].text));
+        QCOMPARE(program_actions[i]->isEnabled(), program[i].enabled);
+        QVERIFY2(!program_actions[i]->isSeparator(), "the hyphens are an ordinary entry");
+    }
+    const QList<QAction*> help_actions = bar[1]->menu()->actions();
+    QCOMPARE(help_actions.size(), 2);
+    QCOMPARE(help_actions[0]->text(), QString("deutsch"));
+    QVERIFY(help_actions[0]->isEnabled());
+    QCOMPARE(help_actions[1]->text(), QString("english"));
+    QVERIFY(!help_actions[1]->isEnabled());
+
+    for (QAction* action : ui_->view.findChildren<QAction*>()) {
+        QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
+    }
+    for (QAction* action : bar + program_actions + help_actions) {
+        QVERIFY2(!action->text().contains('&'), "no access keys");
+    }
+}
+
+void MainWindowTest::exit_closes_the_window_stops_the_timers_and_saves_nothing() {
+    QVERIFY(ui_->show());
+    auto* timer1 = ui_->view.findChild<QTimer*>("Timer1");
+    QVERIFY(timer1->isActive());
+    QCOMPARE(timer1->interval(), 100);
+    ui_->view.findChild<QAction*>("exit")->trigger();
+    QVERIFY(!ui_->view.isVisible());
+    QVERIFY(!timer1->isActive());
+    QVERIFY(!ui_->model.controls().timer1.enabled);
+    QVERIFY(!QFile::exists(ui_->folder.filePath("surf.ini")));
+}
+
+void MainWindowTest::run_minimises_the_window_and_starts_the_run_tick() {
+    QVERIFY(ui_->show());
+    QTest::mouseClick(ui_->find<QPushButton>("Command2"), Qt::LeftButton);
+    QCOMPARE(ui_->model.controls().window_state, WindowState::Minimised);
+    QVERIFY(ui_->model.controls().timer2.enabled);
+    auto* timer2 = ui_->view.findChild<QTimer*>("Timer2");
+    QVERIFY(timer2->isActive());
+    QCOMPARE(timer2->interval(), 50);
+    QVERIFY(ui_->view.windowState() & Qt::WindowMinimized);
+    QVERIFY2(ui_->view.findChild<QTimer*>("Timer1")->isActive(), "RUN leaves the idle watch on");
+    // The run tick really drives the mover: the fake cursor is moved.
+    QTRY_VERIFY_WITH_TIMEOUT(!ui_->desktop.moves().empty(), 2000);
+}
+
+void MainWindowTest::editing_a_break_box_sets_the_break() {
+    auto* box = ui_->find<QLineEdit>("Text4_3");
+    box->selectAll();
+    QTest::keyClicks(box, "25");
+    QCOMPARE(ui_->model.controls().text4[3], std::string("25"));
+    QCOMPARE(ui_->model.state().breaks[3], int16_t{25});
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(ui_->model.state().breaks[3], int16_t{0});
+
+    auto* minutes = ui_->find<QLineEdit>("Text4_6");
+    minutes->selectAll();
+    QTest::keyClicks(minutes, "3.5");
+    QCOMPARE(ui_->model.state().breaks[6], int16_t{4});
+}
+
+void MainWindowTest::user_edits_and_clicks_reach_the_model() {
+    auto* text2 = ui_->find<QLineEdit>("Text2");
+    text2->selectAll();
+    QTest::keyClicks(text2, "45");
+    QCOMPARE(ui_->model.controls().text2, std::string("45"));
+    auto* text3 = ui_->find<QLineEdit>("Text3");
+    text3->selectAll();
+    QTest::keyClicks(text3, "7");
+    QCOMPARE(ui_->model.controls().text3, std::string("7"));
+    auto* text1 = ui_->find<QLineEdit>("Text1");
+    text1->selectAll();
+    // Typed text beyond ASCII reaches the model as UTF-8.
+    QKeyEvent umlauts(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                      QString::fromUtf8("/tmp/gr\xC3\xBC\xC3\x9F" "e.txt"));
+    QCoreApplication::sendEvent(text1, &umlauts);
+    QCOMPARE(ui_->model.controls().text1, std::string("/tmp/gr\xC3\xBC\xC3\x9F" "e.txt"));
+
+    QTest::mouseClick(ui_->find<QCheckBox>("Check3"), Qt::LeftButton);
+    QCOMPARE(ui_->model.controls().check3, int16_t{1});
+    QTest::mouseClick(ui_->find<QCheckBox>("Check1"), Qt::LeftButton);
+    QCOMPARE(ui_->model.controls().check1, int16_t{0});
+
+    QTest::mouseClick(ui_->find<QRadioButton>("Option2_1"), Qt::LeftButton);
+    QCOMPARE(ui_->model.controls().list_source, ListSource::TextList);
+    QVERIFY(ui_->find<QRadioButton>("Option2_1")->isChecked());
+    QVERIFY(!ui_->find<QRadioButton>("Option4")->isChecked());
+}
+
+void MainWindowTest::model_values_are_shown_without_running_handlers() {
+    auto& controls = ui_->model.controls();
+    const auto breaks_before = ui_->model.state().breaks;
+    const std::string path_before = controls.text1;
+    // Values set straight into the model, as no handler would: the view shows them, and showing
+    // them must not run the break box's Change or the option's Click.
+    controls.text4[2] = "99";
+    controls.list_source = ListSource::DefaultList;
+    controls.check2 = 2;
+    controls.command1_enabled = true;
+    controls.label1 = "Links found: 37";
+    controls.shape1[4] = pelmorand::Controls::kPositionSet;
+    ui_->view.sync();
+
+    QCOMPARE(ui_->find<QLineEdit>("Text4_2")->text(), QString("99"));
+    QVERIFY(ui_->model.state().breaks == breaks_before);
+    QVERIFY(ui_->find<QRadioButton>("Option3")->isChecked());
+    QCOMPARE(controls.text1, path_before);
+    QCOMPARE(ui_->find<QCheckBox>("Check2")->checkState(), Qt::PartiallyChecked);
+    QVERIFY(ui_->find<QPushButton>("Command1")->isEnabled());
+    QCOMPARE(ui_->find<QLabel>("Label1")->text(), QString("Links found: 37"));
+    QCOMPARE(ui_->find<pelmorand::IndicatorShape>("Shape1_4")->fill(), QColor(255, 0, 0));
+    QCOMPARE(ui_->find<pelmorand::IndicatorShape>("Shape1_3")->fill(), QColor(128, 0, 0));
+
+    // A greyed box that the user clicks becomes checked.
+    QTest::mouseClick(ui_->find<QCheckBox>("Check2"), Qt::LeftButton);
+    QCOMPARE(controls.check2, int16_t{1});
+    QCOMPARE(ui_->find<QCheckBox>("Check2")->checkState(), Qt::Checked);
+}
+
+void MainWindowTest::a_capture_recolours_nothing_until_shown_and_del_recolours() {
+    QVERIFY(ui_->show());
+    ui_->model.state().hide_info = 1;  // no info window in this test
+    QTest::mouseClick(ui_->find<QPushButton>("Command3_1"), Qt::LeftButton);
+    QCOMPARE(ui_->model.controls().window_state, WindowState::Minimised);
+    QVERIFY(ui_->view.findChild<QTimer*>("Timer3")->isActive());
+    auto* shape = ui_->find<pelmorand::IndicatorShape>("Shape1_1");
+    QCOMPARE(shape->fill(), QColor(128, 0, 0));
+
+    ui_->desktop.cursor = {321, 123};
+    ui_->desktop.enter_states = {-32767};
+    QTRY_VERIFY_WITH_TIMEOUT(!ui_->model.controls().timer3.enabled, 2000);
+    QCOMPARE(shape->fill(), QColor(255, 0, 0));
+    QVERIFY(!ui_->view.findChild<QTimer*>("Timer3")->isActive());
+    QCOMPARE(ui_->model.controls().window_state, WindowState::Normal);
+    QVERIFY(!(ui_->view.windowState() & Qt::WindowMinimized));
+
+    QTest::mouseClick(ui_->find<QPushButton>("Command4_1"), Qt::LeftButton);
+    QCOMPARE(shape->fill(), QColor(128, 0, 0));
+}
+
+void MainWindowTest::printed_links_are_painted_from_the_top_left_corner() {
+    QVERIFY(ui_->show());
+    auto* client = ui_->view.findChild<pelmorand::ClientArea*>("ClientArea");
+    const int line = client->printed_line_height();
+    // Below the heading "Pagewisp" nothing stands between x 130 and 300 in the first lines.
+    const QRect strip(130, 0, 170, 2 * line);
+    const QImage before = client->grab(strip).toImage();
+
+    ui_->model.controls().printed_lines.push_back("http://www.example.org/first-link");
+    ui_->view.sync();
+    const QImage one = client->grab(strip).toImage();
+    QVERIFY2(one != before, "the first link is painted");
+    QCOMPARE(one.copy(0, line, strip.width(), line), before.copy(0, line, strip.width(), line));
+
+    ui_->model.controls().printed_lines.push_back("http://www.example.org/second-link");
+    ui_->view.sync();
+    const QImage two = client->grab(strip).toImage();
+    QVERIFY2(two.copy(0, line, strip.width(), line) != before.copy(0, line, strip.width(), line),
+             "the second link goes one line below");
+}
+
+void MainWindowTest::a_maximised_window_returns_to_its_size_at_the_next_idle_tick() {
+    QVERIFY(ui_->show());
+    ui_->view.showMaximized();
+    QCOMPARE(ui_->model.controls().window_state, WindowState::Maximised);
+    QTRY_COMPARE_WITH_TIMEOUT(ui_->model.controls().window_state, WindowState::Normal, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(ui_->view.size(), ui_->view.fixed_size(), 2000);
+    QVERIFY(!(ui_->view.windowState() & Qt::WindowMaximized));
+
+    ui_->view.resize(600, 700);  // a size dragged by the user
+    QTRY_COMPARE_WITH_TIMEOUT(ui_->view.size(), ui_->view.fixed_size(), 2000);
+}
+
+void MainWindowTest::a_minimise_by_the_user_reaches_the_model() {
+    QVERIFY(ui_->show());
+    ui_->view.showMinimized();
+    QCOMPARE(ui_->model.controls().window_state, WindowState::Minimised);
+    // The idle watch leaves a minimised window as it is. Its ticks are seen by what they do:
+    // "convert to txt" follows the HTML option.
+    ui_->model.controls().list_source = ListSource::HtmlList;
+    QTRY_VERIFY_WITH_TIMEOUT(ui_->model.controls().command1_enabled, 2000);
+    QVERIFY(ui_->view.windowState() & Qt::WindowMinimized);
+    QCOMPARE(ui_->model.controls().window_state, WindowState::Minimised);
+    ui_->view.showNormal();
+    QCOMPARE(ui_->model.controls().window_state, WindowState::Normal);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

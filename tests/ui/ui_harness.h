@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "tests/support/fake_desktop.h"
+#include "ui/main_window_model.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/secondary_windows_qt.h"
+
+namespace pelmorand::testing {
+
+// The main window wired as the program wires it, on a fake desktop whose program folder is a
+// fresh temporary folder, laid out at 96 dots per inch.
+struct UiHarness {
+    static constexpr double kDpi = 96;
+
+    UiHarness() {
+        desktop.folder = folder.path().toStdString();
+        windows.attach(model.state());
+        model.form_load();
+        view.sync();
+    }
+
+    // Shows the window as the program does and waits until it is on screen.
+    bool show() {
+        view.show_centred();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+
+    template <typename T>
+    T* find(const char* name) {
+        return view.findChild<T*>(name);
+    }
+
+    QTemporaryDir folder;
+    FakeDesktop desktop;
+    QtSecondaryWindows windows{desktop, kDpi};
+    MainWindowModel model{desktop, windows};
+    MainWindow view{model, kDpi};
+};
+
+}  // namespace pelmorand::testing
