@@ -1,0 +1,204 @@
+#include "tests/e2e/support/program_under_test.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/e2e/support/wait.h"
+#include "tests/e2e/support/x_display.h"
+
+namespace pelmorand::e2e {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kProgramName = "pelmorand";
+constexpr const char* kUrlLog = "opened-urls.txt";
+constexpr const char* kOutputLog = "program-output.txt";
+
+std::string env_or(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : fallback;
+}
+
+}  // namespace
+
+std::vector<std::string> default_surf_ini_lines() {
+    std::vector<std::string> lines{"c:\\", "30", " 4 "};
+    lines.insert(lines.end(), 18, " 0 ");   // six click positions: x, y, set flag
+    lines.insert(lines.end(), 7, " 10 ");   // breaks
+    lines.insert(lines.end(), {" 1 ", " 0 ", " 0 ", "20", " 0 "});
+    return lines;
+}
+
+std::string surf_ini_text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+std::string stub_bin_folder() { return PELMORAND_E2E_STUB_BIN; }
+
+std::string ProgramUnderTest::built_program() { return PELMORAND_E2E_PROGRAM; }
+
+ProgramUnderTest::ProgramUnderTest() {
+    const std::string program = built_program();
+    if (program.empty() || !fs::exists(program)) {
+        throw std::runtime_error("the program is not built: " + program);
+    }
+    std::string pattern = (fs::temp_directory_path() / "pelmorand-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a temporary program folder");
+    }
+    folder_ = pattern;
+    fs::copy_file(program, fs::path(folder_) / kProgramName);
+    const fs::path resources = PELMORAND_E2E_RESOURCES;
+    if (fs::is_directory(resources)) {
+        for (const auto& entry : fs::directory_iterator(resources)) {
+            if (entry.is_regular_file()) {
+                fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename());
+            }
+        }
+    }
+    fs::create_directories(fs::path(folder_) / "home");
+    fs::create_directories(fs::path(folder_) / "runtime");
+    fs::permissions(fs::path(folder_) / "runtime", fs::perms::owner_all);  // Qt insists on 0700
+}
+
+ProgramUnderTest::~ProgramUnderTest() {
+    stop();
+    if (::testing::Test::HasFailure()) {
+        std::cerr << "---- program output (" << folder_ << ") ----\n"
+                  << output() << "---- end of program output ----\n";
+    }
+    std::error_code ignored;
+    if (std::getenv("PELMORAND_E2E_KEEP") == nullptr) {
+        fs::remove_all(folder_, ignored);
+    }
+}
+
+void ProgramUnderTest::write_file(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(fs::path(folder_) / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) {
+        throw std::runtime_error("cannot write " + name + " into the program folder");
+    }
+}
+
+std::optional<std::string> ProgramUnderTest::read_file(const std::string& name) const {
+    std::ifstream in(fs::path(folder_) / name, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void ProgramUnderTest::start() {
+    const std::string display = test_display_name();
+    if (display.empty()) {
+        throw std::runtime_error(kNoTestDisplay);
+    }
+    const std::string program = (fs::path(folder_) / kProgramName).string();
+    const std::string home = (fs::path(folder_) / "home").string();
+    // Everything the child needs is prepared here: after fork only async-signal-safe calls.
+    std::vector<std::string> environment{
+        "DISPLAY=" + display,
+        "PATH=" + stub_bin_folder() + ":" + env_or("PATH", "/usr/bin:/bin"),
+        "PELMORAND_URL_LOG=" + (fs::path(folder_) / kUrlLog).string(),
+        "HOME=" + home,
+        "XDG_CONFIG_HOME=" + home + "/.config",
+        "XDG_RUNTIME_DIR=" + (fs::path(folder_) / "runtime").string(),
+        "QT_QPA_PLATFORM=xcb",
+        "LANG=C.UTF-8",
+    };
+    for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(passed)) {
+            environment.push_back(std::string(passed) + "=" + value);
+        }
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::string program_arg = program;
+    char* argv[] = {program_arg.data(), nullptr};
+    const std::string output_path = (fs::path(folder_) / kOutputLog).string();
+    const int output = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (output < 0) {
+        throw std::runtime_error("cannot create the program's output file");
+    }
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        // Started from "/" so that nothing can depend on the working folder by accident.
+        if (chdir("/") != 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) {
+            _exit(126);
+        }
+        const int null_input = ::open("/dev/null", O_RDONLY);
+        if (null_input >= 0) {
+            dup2(null_input, 0);
+        }
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    ::close(output);
+    if (pid_ < 0) {
+        throw std::runtime_error("cannot start the program");
+    }
+}
+
+bool ProgramUnderTest::running() {
+    if (pid_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+        exit_status_ = status;
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+void ProgramUnderTest::stop() {
+    if (!running()) {
+        return;
+    }
+    kill(pid_, SIGTERM);
+    if (!wait_until([&] { return !running(); }, std::chrono::seconds(5))) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        exit_status_ = status;
+        pid_ = -1;
+    }
+}
+
+std::vector<std::string> ProgramUnderTest::opened_urls() const {
+    std::vector<std::string> urls;
+    std::istringstream lines(read_file(kUrlLog).value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        urls.push_back(line);
+    }
+    return urls;
+}
+
+std::string ProgramUnderTest::output() const { return read_file(kOutputLog).value_or(""); }
+
+}  // namespace pelmorand::e2e

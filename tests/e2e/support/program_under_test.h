@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelmorand::e2e {
+
+// The main window's title, by which the tests find it on the display.
+inline constexpr const char* kMainWindowTitle = "Pelmorand v2.1";
+
+// The 33 lines of the surf.ini a freshly opened main window would save, in file order.
+std::vector<std::string> default_surf_ini_lines();
+// The folder of the recording xdg-open stub, to put first on PATH.
+std::string stub_bin_folder();
+
+// Lines joined as the program writes them: each one ends in CR LF.
+std::string surf_ini_text(const std::vector<std::string>& lines);
+
+// The real program, copied with its resource files into a temporary program folder of its own,
+// started as a child process on the test display with the recording xdg-open first on PATH.
+// The destructor ends the program and removes the folder; when the test has failed it prints
+// the program's output first.
+class ProgramUnderTest {
+public:
+    // The built program, or "" when this build has none.
+    static std::string built_program();
+
+    ProgramUnderTest();
+    ~ProgramUnderTest();
+    ProgramUnderTest(const ProgramUnderTest&) = delete;
+    ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
+
+    const std::string& folder() const { return folder_; }
+    void write_file(const std::string& name, const std::string& bytes) const;
+    std::optional<std::string> read_file(const std::string& name) const;
+
+    void start();
+    void stop();           // SIGTERM, then SIGKILL after 5 s
+    bool running();        // false once it has ended
+    int exit_status() const { return exit_status_; }  // as waitpid reports it, once ended
+
+    std::vector<std::string> opened_urls() const;  // what the xdg-open stub recorded
+    std::string output() const;                    // the program's stdout and stderr
+
+private:
+    std::string folder_;
+    pid_t pid_ = -1;
+    int exit_status_ = 0;
+};
+
+}  // namespace pelmorand::e2e

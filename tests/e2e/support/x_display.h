@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace pelmorand::e2e {
+
+using XWindow = unsigned long;  // Xlib's Window, without pulling Xlib's macros into every test
+
+// The private test display: PELMORAND_E2E_DISPLAY, set by scripts/with-x-session.sh. Empty
+// when the tests run outside such a session; they then fail with a hint instead of driving the
+// pointer of someone's real desktop.
+std::string test_display_name();
+// The sentence a test fails with when test_display_name() is empty.
+extern const char* const kNoTestDisplay;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+// State of a top-level client window as the window manager and the server report it.
+struct WindowInfo {
+    bool exists = false;
+    long wm_state = -1;  // WM_STATE: 1 normal, 3 iconic, 0 withdrawn, -1 none yet
+    bool net_hidden = false;     // _NET_WM_STATE_HIDDEN
+    bool net_maximized = false;  // both _NET_WM_STATE_MAXIMIZED_VERT and _HORZ
+    bool viewable = false;       // mapped and all its ancestors mapped
+    int x = 0;                   // client area on the root window
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    // _NET_FRAME_EXTENTS: the frame the window manager draws around the client area.
+    long frame_left = 0, frame_right = 0, frame_top = 0, frame_bottom = 0;
+
+    bool minimised() const { return wm_state == 3 || net_hidden; }
+    bool shown_normal() const { return exists && wm_state == 1 && !net_hidden && viewable; }
+};
+
+// One connection to the test display that reads what the desktop shows and plays the user with
+// XTest. Every injection is followed by XSync, so the server has handled it on return.
+class XDisplay {
+public:
+    explicit XDisplay(const std::string& name = test_display_name());
+    ~XDisplay();
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    _XDisplay* raw() const { return display_; }
+    XWindow root() const;
+    Point screen_size() const;
+
+    Point pointer();
+    void move_pointer(int x, int y);  // XTest motion: real input
+    void warp_pointer(int x, int y);  // XWarpPointer: no input event
+    void press_button(unsigned button);
+    void release_button(unsigned button);
+    void click(unsigned button = 1);
+    void press_key(unsigned long keysym);
+    void release_key(unsigned long keysym);
+
+    // Milliseconds since the last input event (MIT-SCREEN-SAVER).
+    unsigned long idle_ms();
+
+    // The top-level client window whose WM_NAME or _NET_WM_NAME is `title`, or 0.
+    XWindow find_window(const std::string& title);
+    WindowInfo window_info(XWindow window);
+    WindowInfo window_info(const std::string& title) { return window_info(find_window(title)); }
+
+private:
+    std::optional<std::string> property_text(XWindow window, const char* name);
+    std::vector<long> property_longs(XWindow window, const char* name);
+    XWindow find_window_below(XWindow parent, const std::string& title, int depth);
+
+    _XDisplay* display_ = nullptr;
+};
+
+// Counts X bell notifications (XKB BellNotify) on a connection of its own, from construction on.
+class BellCounter {
+public:
+    explicit BellCounter(const std::string& display_name = test_display_name());
+    ~BellCounter();
+    BellCounter(const BellCounter&) = delete;
+    BellCounter& operator=(const BellCounter&) = delete;
+
+    int count();  // reads every notification that has arrived
+
+private:
+    _XDisplay* display_ = nullptr;
+    int xkb_event_base_ = 0;
+    int bells_ = 0;
+};
+
+// Counts raw pointer motion events (XInput 2 XI_RawMotion on the root window), the input that
+// programs reading raw devices see: real and XTest motion make them, a warp does not.
+class RawMotionCounter {
+public:
+    explicit RawMotionCounter(const std::string& display_name = test_display_name());
+    ~RawMotionCounter();
+    RawMotionCounter(const RawMotionCounter&) = delete;
+    RawMotionCounter& operator=(const RawMotionCounter&) = delete;
+
+    int count();  // reads every event that has arrived
+
+private:
+    _XDisplay* display_ = nullptr;
+    int xi_opcode_ = 0;
+    int motions_ = 0;
+};
+
+// A small window at a fixed place on top of everything (override-redirect: the window manager
+// neither moves nor decorates it) that records the button events it receives.
+class TargetWindow {
+public:
+    struct ButtonEvent {
+        bool press = false;
+        unsigned button = 0;
+        Point root;  // pointer position on the root window
+        bool operator==(const ButtonEvent&) const = default;
+    };
+
+    TargetWindow(int x, int y, int width, int height,
+                 const std::string& display_name = test_display_name());
+    ~TargetWindow();
+    TargetWindow(const TargetWindow&) = delete;
+    TargetWindow& operator=(const TargetWindow&) = delete;
+
+    const std::vector<ButtonEvent>& events();  // reads every event that has arrived
+    Point centre() const { return {x_ + width_ / 2, y_ + height_ / 2}; }
+
+private:
+    void read_events();
+
+    _XDisplay* display_ = nullptr;
+    XWindow window_ = 0;
+    int x_, y_, width_, height_;
+    std::vector<ButtonEvent> events_;
+};
+
+}  // namespace pelmorand::e2e

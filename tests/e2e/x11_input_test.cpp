@@ -1,0 +1,214 @@
+// The X11 input backend on a real X server: the pointer it moves and reads, the clicks it
+// injects, the Enter key as the capture polls it, and the idle time its motion resets.
+#include "platform/x11/x11_input.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/e2e/support/scratch_x_server.h"
+#include "tests/e2e/support/wait.h"
+#include "tests/e2e/support/x_display.h"
+
+namespace pelmorand::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int16_t kDownAndPressed = -32767;  // 0x8001
+constexpr int16_t kDownOnly = -32768;        // 0x8000
+constexpr int16_t kPressedOnly = 1;          // 0x0001
+
+class X11InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test_display_name().empty()) {
+            GTEST_FAIL() << kNoTestDisplay;
+        }
+        user_ = std::make_unique<XDisplay>();
+        input_ = std::make_unique<X11Input>(test_display_name().c_str());
+    }
+
+    std::unique_ptr<XDisplay> user_;  // the test's own connection plays the user
+    std::unique_ptr<X11Input> input_;
+};
+
+struct PointCase {
+    const char* name;
+    int32_t x, y;
+    int expected_x, expected_y;  // where the server lets the pointer stand
+};
+
+class SetCursorPosTest : public X11InputTest, public ::testing::WithParamInterface<PointCase> {};
+
+TEST_P(SetCursorPosTest, MovesTheRealPointerAndReadsItBack) {
+    const PointCase& c = GetParam();
+    user_->move_pointer(5, 5);
+    input_->set_cursor_pos(c.x, c.y);
+    const Point expected{c.expected_x, c.expected_y};
+    EXPECT_EQ(user_->pointer(), expected);
+    const ScreenPoint read = input_->cursor_pos();
+    EXPECT_EQ(read.x, c.expected_x);
+    EXPECT_EQ(read.y, c.expected_y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, SetCursorPosTest,
+    ::testing::Values(PointCase{"inside", 100, 200, 100, 200},
+                      PointCase{"screen_centre", 512, 384, 512, 384},
+                      PointCase{"top_left_corner", 0, 0, 0, 0},
+                      PointCase{"bottom_right_corner", 1023, 767, 1023, 767},
+                      // a circle point off the screen: the pointer stops at the edge, so the
+                      // mover's next read differs from what it set
+                      PointCase{"beyond_the_right_edge", 1500, 300, 1023, 300},
+                      PointCase{"above_the_top", 400, -20, 400, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11InputTest, ReadsThePointerWhereTheUserMovedIt) {
+    input_->set_cursor_pos(10, 10);
+    user_->move_pointer(321, 123);
+    const ScreenPoint read = input_->cursor_pos();
+    EXPECT_EQ(read.x, 321);
+    EXPECT_EQ(read.y, 123);
+}
+
+TEST_F(X11InputTest, ScreenSizeIsThatOfTheXScreenInPixels) {
+    const ScreenSize size = input_->screen_size();
+    EXPECT_EQ(size.width, user_->screen_size().x);
+    EXPECT_EQ(size.height, user_->screen_size().y);
+}
+
+TEST_F(X11InputTest, LeftClickReachesTheWindowUnderThePointerOnceWithoutMotion) {
+    TargetWindow target(300, 250, 80, 50);
+    const Point centre = target.centre();
+    input_->set_cursor_pos(centre.x, centre.y);
+    input_->left_click();
+    // A right click from the user's side marks the end: once it has arrived, everything the
+    // backend's click produced has arrived too.
+    user_->click(3);
+    ASSERT_TRUE(wait_until([&] { return target.events().size() >= 4; }, 5s));
+    const std::vector<TargetWindow::ButtonEvent> expected{
+        {true, 1, centre}, {false, 1, centre}, {true, 3, centre}, {false, 3, centre}};
+    EXPECT_EQ(target.events(), expected);
+    EXPECT_EQ(user_->pointer(), centre);
+}
+
+TEST_F(X11InputTest, EnterHeldDownCountsAsOnePressThenAsHeld) {
+    input_->enter_key_state();  // forget anything earlier
+    EXPECT_EQ(input_->enter_key_state(), 0);
+    user_->press_key(XK_Return);
+    EXPECT_EQ(input_->enter_key_state(), kDownAndPressed);
+    EXPECT_EQ(input_->enter_key_state(), kDownOnly);
+    user_->release_key(XK_Return);
+    EXPECT_EQ(input_->enter_key_state(), 0);
+}
+
+TEST_F(X11InputTest, EnterPressedAndReleasedBetweenTwoQueriesGivesOnlyTheLowBit) {
+    input_->enter_key_state();
+    user_->press_key(XK_Return);
+    user_->release_key(XK_Return);
+    EXPECT_EQ(input_->enter_key_state(), kPressedOnly);
+    EXPECT_EQ(input_->enter_key_state(), 0);
+}
+
+TEST_F(X11InputTest, KeypadEnterCountsAsEnter) {
+    input_->enter_key_state();
+    user_->press_key(XK_KP_Enter);
+    EXPECT_EQ(input_->enter_key_state(), kDownAndPressed);
+    user_->release_key(XK_KP_Enter);
+}
+
+TEST_F(X11InputTest, OtherKeysAreNotEnter) {
+    input_->enter_key_state();
+    user_->press_key(XK_a);
+    user_->press_key(XK_space);
+    EXPECT_EQ(input_->enter_key_state(), 0);
+    user_->release_key(XK_space);
+    user_->release_key(XK_a);
+}
+
+TEST_F(X11InputTest, APressSeenWhileOtherCallsReadTheQueueIsStillReported) {
+    input_->enter_key_state();
+    user_->press_key(XK_Return);
+    user_->release_key(XK_Return);
+    input_->cursor_pos();  // reads the queued events before the next key query
+    input_->set_cursor_pos(40, 40);
+    EXPECT_EQ(input_->enter_key_state(), kPressedOnly);
+}
+
+TEST_F(X11InputTest, HoldingEnterPastTheAutoRepeatDelayIsStillOnePress) {
+    input_->enter_key_state();
+    user_->press_key(XK_Return);
+    EXPECT_EQ(input_->enter_key_state(), kDownAndPressed);
+    // The server's auto-repeat starts after 660 ms and repeats every 40 ms; give it time.
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_EQ(input_->enter_key_state(), kDownOnly);
+    user_->release_key(XK_Return);
+}
+
+TEST_F(X11InputTest, ItsMotionResetsTheIdleTimeAsRealInput) {
+    input_->set_cursor_pos(200, 200);
+    ASSERT_TRUE(wait_until([&] { return user_->idle_ms() >= 600; }, 5s));
+    input_->set_cursor_pos(201, 200);
+    EXPECT_LT(user_->idle_ms(), 500U);
+}
+
+// Programs that watch raw input (screen savers, presence detectors) see the backend's motion,
+// as they would not see a warp.
+TEST_F(X11InputTest, ItsMotionReachesRawInputWatchersWhereAWarpDoesNot) {
+    RawMotionCounter raw;
+    input_->set_cursor_pos(150, 150);
+    ASSERT_TRUE(wait_until([&] { return raw.count() >= 1; }, 5s)) << "no raw motion from XTest";
+    EXPECT_EQ(raw.count(), 1);
+
+    user_->warp_pointer(180, 170);
+    EXPECT_EQ(user_->pointer(), (Point{180, 170}));
+    input_->set_cursor_pos(190, 170);  // marks the end: the warp's events came before it
+    ASSERT_TRUE(wait_until([&] { return raw.count() >= 2; }, 5s));
+    EXPECT_EQ(raw.count(), 2) << "the warp was seen as raw motion";
+}
+
+// ---- the start-up check ----
+
+TEST(X11SessionCheckTest, TheTestDisplayOffersEverything) {
+    if (test_display_name().empty()) {
+        GTEST_FAIL() << kNoTestDisplay;
+    }
+    const X11SessionCheck check = check_x11_session(test_display_name().c_str());
+    EXPECT_TRUE(check.display_opened);
+    EXPECT_EQ(check.problem, "");
+}
+
+TEST(X11SessionCheckTest, ADisplayThatDoesNotAnswerIsNamed) {
+    const X11SessionCheck check = check_x11_session(":4711");
+    EXPECT_FALSE(check.display_opened);
+    EXPECT_NE(check.problem.find("\":4711\""), std::string::npos) << check.problem;
+}
+
+TEST(X11SessionCheckTest, WaylandWithoutX11IsToldApartFromNoDisplayAtAll) {
+    unsetenv("DISPLAY");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    const X11SessionCheck wayland = check_x11_session();
+    EXPECT_FALSE(wayland.display_opened);
+    EXPECT_NE(wayland.problem.find("Wayland"), std::string::npos) << wayland.problem;
+
+    unsetenv("WAYLAND_DISPLAY");
+    const X11SessionCheck none = check_x11_session();
+    EXPECT_FALSE(none.display_opened);
+    EXPECT_NE(none.problem.find("DISPLAY"), std::string::npos) << none.problem;
+    EXPECT_EQ(none.problem.find("Wayland"), std::string::npos) << none.problem;
+}
+
+TEST(X11SessionCheckTest, AServerWithoutXTestIsRefusedWithAReason) {
+    ScratchXServer server({"-extension", "XTEST"});
+    const X11SessionCheck check = check_x11_session(server.display().c_str());
+    EXPECT_TRUE(check.display_opened);
+    EXPECT_NE(check.problem.find("XTEST"), std::string::npos) << check.problem;
+    EXPECT_THROW(X11Input input(server.display().c_str()), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace pelmorand::e2e
