@@ -9,7 +9,7 @@
 #                         loader's HTML stage stops at link 100, grep lists every match;
 #   bookmarks-https.html  the same with https:// only: no match, both have to scan every byte.
 # Each command runs three times; the best wall-clock time counts (the file is in the page cache
-# after it is written). Printed: both times and loader/grep.
+# after it is written). Printed: both times and loader/grep, and grep once more in the C locale.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,6 +63,8 @@ best_of_3() {  # command…; prints the best wall-clock seconds
 }
 
 run_grep() { grep -oi 'href="http://[^"]*' "$1" > "$work/grep.out" || true; }
+# The same in the C locale, where grep need not decode UTF-8; shown for reference.
+run_grep_c() { LC_ALL=C grep -oi 'href="http://[^"]*' "$1" > "$work/grep.out" || true; }
 
 echo "locale: LC_ALL=${LC_ALL:-} LANG=${LANG:-} (charmap $(locale charmap 2>/dev/null || echo ?))"
 for scheme in http:// https://; do
@@ -73,9 +75,16 @@ for scheme in http:// https://; do
     echo
     echo "== $name: $bytes bytes"
     echo "loader says: $("$loader" "$file" html)"
+    if [[ -x /usr/bin/time ]]; then
+        /usr/bin/time -f 'loader peak memory: %M KB' "$loader" "$file" html 2>&1 >/dev/null
+    fi
     t_loader=$(best_of_3 "$loader" "$file" html)
     t_grep=$(best_of_3 run_grep "$file")
     echo "grep matches: $(wc -l < "$work/grep.out")"
-    printf 'loader %8.4f s\ngrep   %8.4f s\nratio loader/grep %.3f\n' "$t_loader" "$t_grep" \
-        "$(awk -v a="$t_loader" -v b="$t_grep" 'BEGIN { print a / b }')"
+    t_grep_c=$(best_of_3 run_grep_c "$file")
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
+    printf 'loader           %8.4f s\n' "$t_loader"
+    printf 'grep             %8.4f s   ratio loader/grep %.3f\n' "$t_grep" "$(ratio "$t_loader" "$t_grep")"
+    printf 'grep, LC_ALL=C   %8.4f s   ratio loader/grep %.3f\n' "$t_grep_c" \
+        "$(ratio "$t_loader" "$t_grep_c")"
 done

@@ -31,8 +31,18 @@ public:
         return text_.size();
     }
     const std::string& text() const { return text_; }
+    // Forgets the text before `p`, which the scan has passed, once that part is large and at
+    // least as long as what is kept (so the moves add up to no more than the text's length);
+    // returns where `p` now stands. Keeps the memory of a scan over a large file small.
+    size_t forget_before(size_t p) {
+        if (p < kKeepAtMost || p < text_.size() - p) return p;
+        text_.erase(0, p);
+        return 0;
+    }
 
 private:
+    static constexpr size_t kKeepAtMost = 1 << 20;
+
     ItemReader& reader_;
     std::string text_;
 };
@@ -86,6 +96,7 @@ int read_html_links(ItemReader& reader, LinkTable& links, int n) {
     // A window shorter than the 13 characters of the attribute cannot match, so the scan ends
     // where fewer than 13 are left.
     while (joined.reach(p + kHref.size()) >= p + kHref.size()) {
+        p = joined.forget_before(p);
         if (!is_h(text[p]) || !href_at(text, p)) {
             // Skip ahead to the next h in the text joined so far.
             const size_t limit = text.size() - kHref.size() + 1;

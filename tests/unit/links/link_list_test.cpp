@@ -180,6 +180,19 @@ TEST(ParseLinkList, FindsAnAttributeAtEveryOffset) {
     }
 }
 
+// The scan forgets the text it has passed; links beyond the first megabytes, on lines or in one
+// long line, are still found whole.
+TEST(ParseLinkList, FindsLinksFarIntoALargeFile) {
+    const std::string filler(3 << 20, 'x');
+    const std::string anchor = "<a href=\"http://far.example.org/\">";
+    EXPECT_EQ(parse(filler + anchor, kHtmlList),
+              std::vector<std::string>{"http://far.example.org/"});
+    std::string lines_file;
+    while (lines_file.size() < (3u << 20)) lines_file += std::string(200, 'y') + "\r\n";
+    EXPECT_EQ(parse(lines_file + anchor + filler + anchor, kHtmlList),
+              (std::vector<std::string>{"http://far.example.org/", "http://far.example.org/"}));
+}
+
 TEST(AsciiLower, LeavesBytesAboveAsciiAlone) {
     EXPECT_EQ(ascii_lower("HTTP://X.ORG/\xc3\x84\xC9"), "http://x.org/\xc3\x84\xC9");
 }
