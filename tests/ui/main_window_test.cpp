@@ -10,7 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -31,6 +31,7 @@ private slots:
 
     void controls_stand_at_their_layout_positions_data();
     void controls_stand_at_their_layout_positions();
+    void low_option_buttons_and_check_boxes_grow_to_show_their_indicator();
     void the_window_keeps_the_layouts_client_area_below_its_menu_bar();
     void captions_tooltips_and_title();
     void tab_order_follows_the_layout();
@@ -59,7 +60,7 @@ void MainWindowTest::controls_stand_at_their_layout_positions_data() {
     QTest::newRow("last indicator") << 96.0 << "Shape1_5" << QRect(104, 368, 17, 17);
     QTest::newRow("minutes break") << 96.0 << "Text4_6" << QRect(280, 400, 33, 19);
     QTest::newRow("disabled option") << 96.0 << "Option4" << QRect(16, 112, 81, 21);
-    QTest::newRow("autorun switch") << 96.0 << "Check3" << QRect(40, 504, 145, 13);
+    QTest::newRow("mover switch") << 96.0 << "Check1" << QRect(200, 160, 113, 17);
     QTest::newRow("Position 3") << 96.0 << "Command3_2" << QRect(128, 296, 63, 17);
     // At 144 DPI a twip is a tenth of a pixel; halves round away from zero.
     QTest::newRow("Text1 at 144 dpi") << 144.0 << "Text1" << QRect(240, 72, 278, 32);
@@ -74,6 +75,31 @@ void MainWindowTest::controls_stand_at_their_layout_positions() {
     auto* widget = view.findChild<QWidget*>(name);
     QVERIFY2(widget != nullptr, qPrintable(name));
     QCOMPARE(widget->geometry(), geometry);
+}
+
+void MainWindowTest::low_option_buttons_and_check_boxes_grow_to_show_their_indicator() {
+    // 195 twips are 13 pixels, lower than the style's indicators: the control grows about its
+    // middle line and keeps its left edge and width.
+    const struct {
+        const char* name;
+        QRect layout;
+        QStyle::PixelMetric indicator;
+    } low[] = {
+        {"Option1_1", {16, 40, 97, 13}, QStyle::PM_ExclusiveIndicatorHeight},
+        {"Option2_1", {16, 64, 97, 13}, QStyle::PM_ExclusiveIndicatorHeight},
+        {"Check2", {16, 248, 73, 13}, QStyle::PM_IndicatorHeight},
+        {"Check3", {40, 504, 145, 13}, QStyle::PM_IndicatorHeight},
+    };
+    for (const auto& c : low) {
+        auto* widget = ui_->find<QWidget>(c.name);
+        const int needed = widget->style()->pixelMetric(c.indicator, nullptr, widget);
+        const QRect shown = widget->geometry();
+        QCOMPARE(shown.height(), std::max(needed, c.layout.height()));
+        QCOMPARE(shown.left(), c.layout.left());
+        QCOMPARE(shown.width(), c.layout.width());
+        QVERIFY2(std::abs(shown.top() + shown.bottom() - c.layout.top() - c.layout.bottom()) <= 1,
+                 c.name);
+    }
 }
 
 void MainWindowTest::the_window_keeps_the_layouts_client_area_below_its_menu_bar() {

@@ -88,6 +88,7 @@ private:
 
     QSize fixed_size_;
     bool first_show_ = true;
+    bool restoring_ = false;  // a restore to normal was asked for and may not have arrived yet
     bool closed_ = false;
 };
 

@@ -1,6 +1,9 @@
 #include "ui/qt/qt_support.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
@@ -51,6 +54,23 @@ QColor to_qcolor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); 
 
 QString to_qstring(const std::string& text) { return QString::fromStdString(to_display_utf8(text)); }
 
+namespace {
+
+// The frame the window manager adds around a window: taken from a framed window of the program
+// when there is one, else an estimate (a caption above, thin borders), as Qt's dialogs guess it.
+QSize frame_extra(const QWidget& window) {
+    if (window.isVisible() && window.frameGeometry() != window.geometry()) {
+        return window.frameGeometry().size() - window.geometry().size();
+    }
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != &window && other->isVisible() && !other->isMinimized() &&
+            other->frameGeometry() != other->geometry()) {
+            return other->frameGeometry().size() - other->geometry().size();
+        }
+    }
+    return {2, 26};
+}
+
 void centre_on_screen(QWidget& window) {
     const QScreen* screen =
         window.isVisible() ? window.screen() : QGuiApplication::primaryScreen();
@@ -58,11 +78,38 @@ void centre_on_screen(QWidget& window) {
         return;
     }
     const QRect area = screen->availableGeometry();
-    // Before the window manager has framed the window its frame is not known; the frame size
-    // then equals the window size and the window's outer edge is what gets centred.
-    const QSize outer = window.frameGeometry().size();
+    const QSize outer = window.size() + frame_extra(window);
+    // move() places the frame's top-left corner.
     window.move(area.x() + (area.width() - outer.width()) / 2,
                 area.y() + (area.height() - outer.height()) / 2);
+}
+
+// Moves the window onto the exact centre once it is first exposed, then removes itself.
+class CentreWhenExposed final : public QObject {
+public:
+    CentreWhenExposed(QWidget& window, QWindow& handle) : QObject(&handle), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            centre_on_screen(window_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+}  // namespace
+
+void show_centred(QWidget& window) {
+    centre_on_screen(window);
+    window.show();
+    if (QWindow* handle = window.windowHandle()) {
+        handle->installEventFilter(new CentreWhenExposed(window, *handle));
+    }
 }
 
 }  // namespace pelmorand

@@ -25,8 +25,9 @@ QColor to_qcolor(const Rgb& rgb);
 // A text of the model as the widgets show it (UTF-8, or Windows-1252 from older files).
 QString to_qstring(const std::string& text);
 
-// Places a top-level window so that its frame is centred on the available area of the screen
-// it is on (the primary screen before it is shown).
-void centre_on_screen(QWidget& window);
+// Shows a top-level window with its frame centred on the available area of the screen. The
+// window manager's frame is known only once the window is on screen, so the window is placed by
+// an estimate first and moved onto the exact centre when it is first exposed.
+void show_centred(QWidget& window);
 
 }  // namespace pelmorand

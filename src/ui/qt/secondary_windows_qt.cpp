@@ -113,8 +113,7 @@ void QtSecondaryWindows::show_info_window() {
         return;  // nothing to write the switch into yet
     }
     info_ = new InfoWindow(*state_, scale_);
-    centre_on_screen(*info_);
-    info_->show();
+    show_centred(*info_);
 }
 
 void QtSecondaryWindows::show_help_window() {
