@@ -10,8 +10,12 @@ void InfoWindowModel::load() {
     copy_check1();
 }
 
-void InfoWindowModel::timer1_tick() { copy_check1(); }
+void InfoWindowModel::timer1_tick() {
+    copy_check1();
+}
 
-void InfoWindowModel::copy_check1() { state_.hide_info = check1_; }
+void InfoWindowModel::copy_check1() {
+    state_.hide_info = check1_;
+}
 
 }  // namespace pelmorand

@@ -117,12 +117,18 @@ void MainWindowTest::captions_tooltips_and_title() {
         const char* name;
         const char* caption;
     } captions[] = {
-        {"Option1_1", "HTML- list"},    {"Option2_1", "TEXT - list"},
-        {"Option3", "defaultlinks.TXT"}, {"Option4", "disabled"},
-        {"Command1", "convert to txt"},  {"Command2", "RUN"},
-        {"Command5", "DIR"},             {"Command3_0", "Position 1"},
-        {"Command3_5", "Position 6"},    {"Command4_5", "DEL"},
-        {"Check1", "Enabled"},           {"Check3", "Autorun disabled"},
+        {"Option1_1", "HTML- list"},
+        {"Option2_1", "TEXT - list"},
+        {"Option3", "defaultlinks.TXT"},
+        {"Option4", "disabled"},
+        {"Command1", "convert to txt"},
+        {"Command2", "RUN"},
+        {"Command5", "DIR"},
+        {"Command3_0", "Position 1"},
+        {"Command3_5", "Position 6"},
+        {"Command4_5", "DEL"},
+        {"Check1", "Enabled"},
+        {"Check3", "Autorun disabled"},
     };
     for (const auto& c : captions) {
         auto* button = ui_->find<QAbstractButton>(c.name);
@@ -133,16 +139,17 @@ void MainWindowTest::captions_tooltips_and_title() {
         const char* name;
         const char* caption;
     } labels[] = {
-        {"Label2_0", "Pagewisp"}, {"Label2_1", "Mousemover"}, {"Label2_2", "Moseclicks"},
+        {"Label2_0", "Pagewisp"}, {"Label2_1", "Mousemover"},   {"Label2_2", "Moseclicks"},
         {"Label3", "Filepath:"},  {"Label4", "Autorun  after"}, {"Label6", "Load evry"},
-        {"Label8_6", "Break"},    {"Label9_5", "sec"},         {"Label9_6", "min"},
+        {"Label8_6", "Break"},    {"Label9_5", "sec"},          {"Label9_6", "min"},
     };
     for (const auto& c : labels) {
         auto* label = ui_->find<QLabel>(c.name);
         QVERIFY2(label != nullptr, c.name);
         QCOMPARE(label->text(), QString(c.caption));
     }
-    QCOMPARE(ui_->find<QWidget>("Option1_1")->toolTip(), QString("examle: Bookmark.htm (Netscape)"));
+    QCOMPARE(ui_->find<QWidget>("Option1_1")->toolTip(),
+             QString("examle: Bookmark.htm (Netscape)"));
     QCOMPARE(ui_->find<QWidget>("Option2_1")->toolTip(), QString("Textfile - listed links"));
     QCOMPARE(ui_->find<QWidget>("Option3")->toolTip(), QString("Pelmorand standard link-textfile"));
     QCOMPARE(ui_->find<QLineEdit>("Text1")->text(), QString("c:\\"));
@@ -157,13 +164,18 @@ void MainWindowTest::captions_tooltips_and_title() {
 }
 
 void MainWindowTest::tab_order_follows_the_layout() {
-    QStringList expected{"Option1_1", "Option2_1", "Text1", "Text2", "Option3", "Text3",
-                         "Option4",   "Check1"};
+    QStringList expected{"Option1_1", "Option2_1", "Text1",   "Text2",
+                         "Option3",   "Text3",     "Option4", "Check1"};
     for (int i = 0; i < 6; ++i) {
         expected << QString("Command3_%1").arg(i) << QString("Command4_%1").arg(i)
                  << QString("Text4_%1").arg(i);
     }
-    expected << "Text4_6" << "Check2" << "Check3" << "Command2" << "Command5" << "Command1";
+    expected << "Text4_6"
+             << "Check2"
+             << "Check3"
+             << "Command2"
+             << "Command5"
+             << "Command1";
 
     QStringList chain;
     QWidget* widget = ui_->find<QWidget>("Option1_1");
@@ -193,8 +205,10 @@ void MainWindowTest::menu_entries_in_order_with_their_enabled_states() {
     const struct {
         const char* text;
         bool enabled;
-    } program[] = {{"Save options", true}, {"Restore options", true},
-                   {"--------------", false}, {"Exit", true}};
+    } program[] = {{"Save options", true},
+                   {"Restore options", true},
+                   {"--------------", false},
+                   {"Exit", true}};
     const QList<QAction*> program_actions = bar[0]->menu()->actions();
     QCOMPARE(program_actions.size(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -272,9 +286,11 @@ void MainWindowTest::user_edits_and_clicks_reach_the_model() {
     text1->selectAll();
     // Typed text beyond ASCII reaches the model as UTF-8.
     QKeyEvent umlauts(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
-                      QString::fromUtf8("/tmp/gr\xC3\xBC\xC3\x9F" "e.txt"));
+                      QString::fromUtf8("/tmp/gr\xC3\xBC\xC3\x9F"
+                                        "e.txt"));
     QCoreApplication::sendEvent(text1, &umlauts);
-    QCOMPARE(ui_->model.controls().text1, std::string("/tmp/gr\xC3\xBC\xC3\x9F" "e.txt"));
+    QCOMPARE(ui_->model.controls().text1, std::string("/tmp/gr\xC3\xBC\xC3\x9F"
+                                                      "e.txt"));
 
     QTest::mouseClick(ui_->find<QCheckBox>("Check3"), Qt::LeftButton);
     QCOMPARE(ui_->model.controls().check3, int16_t{1});

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "tests/ui/ui_harness.h"
 
@@ -57,7 +57,7 @@ void SecondaryWindowsTest::help_lists_ger_tut_once_when_chosen_twice() {
     write_help(bytes);
     QStringList lines = QString::fromUtf8(bytes).split("\r\n");
     QCOMPARE(lines.takeLast(), QString());  // every line ends in CR LF
-    QVERIFY(lines.contains(QString()));      // blank lines are empty entries
+    QVERIFY(lines.contains(QString()));     // blank lines are empty entries
 
     choose_help();
     auto* first = ui_->windows.help_window();
@@ -78,10 +78,13 @@ void SecondaryWindowsTest::help_reads_ger_tut_anew_after_it_was_closed() {
     QTRY_VERIFY_WITH_TIMEOUT(ui_->windows.help_window() == nullptr, 2000);
 
     // Windows-1252 text from an older installation shows its umlauts too.
-    write_help("zweite Fassung\r\n\r\nGr\xFC\xDF" "e");
+    write_help(
+        "zweite Fassung\r\n\r\nGr\xFC\xDF"
+        "e");
     choose_help();
-    QCOMPARE(help_entries(),
-             (QStringList{"zweite Fassung", "", QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e")}));
+    QCOMPARE(help_entries(), (QStringList{"zweite Fassung", "",
+                                          QString::fromUtf8("Gr\xC3\xBC\xC3\x9F"
+                                                            "e")}));
 }
 
 void SecondaryWindowsTest::help_without_ger_tut_is_an_empty_list() {

@@ -17,9 +17,9 @@ struct LineSpec {
 // The three separators, then the arrow from below the minutes break box round to the first
 // break box: the cycle starts again after the break in minutes.
 constexpr LineSpec kLines[] = {
-    {120, 2160, 6120, 2160, 1},  // Line1(0)
-    {120, 3000, 6120, 3000, 1},  // Line2(0)
-    {120, 6840, 6120, 6840, 1},  // Line1(1)
+    {120, 2160, 6120, 2160, 1},   // Line1(0)
+    {120, 3000, 6120, 3000, 1},   // Line2(0)
+    {120, 6840, 6120, 6840, 1},   // Line1(1)
     {4440, 6600, 4440, 6480, 3},  // Line5(1)
     {4440, 6600, 5760, 6600, 3},  // Line4(1)
     {5760, 3240, 5760, 6600, 3},  // Line3
@@ -57,7 +57,9 @@ ClientArea::ClientArea(const Controls& controls, const TwipsScale& scale, QWidge
       scale_(scale),
       print_font_(window_font(Face::CourierNew, 9.75)) {}
 
-int ClientArea::printed_line_height() const { return QFontMetrics(print_font_).height(); }
+int ClientArea::printed_line_height() const {
+    return QFontMetrics(print_font_).height();
+}
 
 void ClientArea::refresh_printed_lines() {
     if (controls_.printed_lines.size() != shown_count_) {

@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 
 #include "ui/help_window_model.h"
 #include "ui/qt/twips.h"
@@ -35,9 +35,7 @@ QFont window_font(Face face, double points, bool bold) {
             // The old bold system face: a plain sans serif, always shown bold here.
             families = {"System", "Liberation Sans", "Arimo", "DejaVu Sans"};
             break;
-        case Face::Arial:
-            families = {"Arial", "Liberation Sans", "Arimo", "DejaVu Sans"};
-            break;
+        case Face::Arial: families = {"Arial", "Liberation Sans", "Arimo", "DejaVu Sans"}; break;
         case Face::CourierNew:
             families = {"Courier New", "Liberation Mono", "Cousine", "DejaVu Sans Mono"};
             break;
@@ -50,9 +48,13 @@ QFont window_font(Face face, double points, bool bold) {
     return font;
 }
 
-QColor to_qcolor(const Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+QColor to_qcolor(const Rgb& rgb) {
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
 
-QString to_qstring(const std::string& text) { return QString::fromStdString(to_display_utf8(text)); }
+QString to_qstring(const std::string& text) {
+    return QString::fromStdString(to_display_utf8(text));
+}
 
 namespace {
 
@@ -72,8 +74,7 @@ QSize frame_extra(const QWidget& window) {
 }
 
 void centre_on_screen(QWidget& window) {
-    const QScreen* screen =
-        window.isVisible() ? window.screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = window.isVisible() ? window.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;
     }

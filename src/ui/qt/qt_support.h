@@ -18,7 +18,9 @@ enum class Face { MsSansSerif, System, Arial, CourierNew };
 QFont window_font(Face face, double points, bool bold = false);
 
 // The font of every control without a font of its own: "MS Sans Serif" 8.25 point.
-inline QFont control_font() { return window_font(Face::MsSansSerif, 8.25); }
+inline QFont control_font() {
+    return window_font(Face::MsSansSerif, 8.25);
+}
 
 QColor to_qcolor(const Rgb& rgb);
 

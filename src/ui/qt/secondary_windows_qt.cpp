@@ -34,8 +34,7 @@ void bring_forward(QWidget& window) {
 
 }  // namespace
 
-InfoWindow::InfoWindow(RunState& state, const TwipsScale& scale)
-    : model_(state), timer1_(this) {
+InfoWindow::InfoWindow(RunState& state, const TwipsScale& scale) : model_(state), timer1_(this) {
     setObjectName("infofeld");
     make_secondary(*this, "Info", QSize(scale.x(4785), scale.y(1185)));
 

@@ -87,14 +87,21 @@ TEST(ToDisplayUtf8, KeepsUtf8AndReadsOtherBytesAsWindows1252) {
         std::string out;
     } cases[] = {
         {"ASCII", "Hilfe", "Hilfe"},
-        {"UTF-8 umlauts stay", "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
-        {"Windows-1252 umlauts", "Gr\xFC\xDF" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"UTF-8 umlauts stay",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e"},
+        {"Windows-1252 umlauts",
+         "Gr\xFC\xDF"
+         "e",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e"},
         {"Windows-1252 euro sign", "5 \x80", "5 \xE2\x82\xAC"},
         {"unused 1252 byte keeps its value", "\x81", "\xC2\x81"},
         {"UTF-8 cut off at the end", "a\xC3", "a\xC3\x83"},
         {"overlong UTF-8 is not UTF-8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
-        {"UTF-8 surrogate is not UTF-8", "\xED\xA0\x80",
-         "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"UTF-8 surrogate is not UTF-8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
         {"four-byte UTF-8 stays", "\xF0\x9F\x99\x82", "\xF0\x9F\x99\x82"},
     };
     for (const auto& c : cases) {
