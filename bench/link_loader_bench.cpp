@@ -11,7 +11,8 @@ namespace {
 std::string bookmark_file(size_t bytes, const char* scheme) {
     std::string out = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks</TITLE>\n<DL><p>\n";
     for (int i = 0; out.size() < bytes; ++i) {
-        if (i % 50 == 0) out += "    <DT><H3 ADD_DATE=\"1700000000\">Folder " + std::to_string(i) + "</H3>\n";
+        if (i % 50 == 0)
+            out += "    <DT><H3 ADD_DATE=\"1700000000\">Folder " + std::to_string(i) + "</H3>\n";
         out += "        <DT><A HREF=\"" + std::string(scheme) + "www.site" + std::to_string(i) +
                ".example.com/path/page" + std::to_string(i) +
                ".html\" ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000001\">Site, number " +

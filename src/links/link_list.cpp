@@ -9,12 +9,16 @@ namespace {
 constexpr int kMaxLinks = RunState::kMaxLinks;
 constexpr size_t kShortestTextLink = 5;
 constexpr std::string_view kHref = "href=\"http://";  // 13 characters
-constexpr size_t kUrlOffset = 6;                       // from the h of href to the h of http
-constexpr size_t kExamined = 100;                      // characters searched for the closing quote
+constexpr size_t kUrlOffset = 6;                      // from the h of href to the h of http
+constexpr size_t kExamined = 100;                     // characters searched for the closing quote
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 // h or H: the only bytes that set to 'h' with the case bit.
-bool is_h(char c) { return (c | 0x20) == 'h'; }
+bool is_h(char c) {
+    return (c | 0x20) == 'h';
+}
 
 // The joined text of the HTML stage, read from the items only as far as the scan needs it: the
 // stage stops at link 100 and the rest of a large file need not be joined.

@@ -5,9 +5,15 @@
 namespace pelmorand {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_line_end(char c) { return c == '\r' || c == '\n'; }
-bool ends_item(char c) { return c == ',' || is_line_end(c); }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_line_end(char c) {
+    return c == '\r' || c == '\n';
+}
+bool ends_item(char c) {
+    return c == ',' || is_line_end(c);
+}
 
 // Offset of the first comma or line end at or after `from`, or `size`. Reads eight bytes at a
 // time and tests them all at once, as lists are mostly long runs of ordinary characters.

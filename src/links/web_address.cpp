@@ -5,19 +5,11 @@
 namespace pelmorand {
 namespace {
 
+// Letters, digits and the punctuation of web addresses (RFC 3986) less the characters a shell
+// gives a meaning to: ; $ ' are valid in addresses but rare, and refusing them costs little.
 bool allowed_character(char c) {
-    if (c >= 'a' && c <= 'z') return true;
-    if (c >= 'A' && c <= 'Z') return true;
-    if (c >= '0' && c <= '9') return true;
-    switch (c) {
-        case '-': case '.': case '_': case '~':                       // unreserved
-        case ':': case '/': case '?': case '#': case '[': case ']': case '@':  // delimiters
-        case '!': case '&': case '(': case ')': case '*': case '+': case ',': case '=':
-        case '%':
-            return true;
-        default:
-            return false;
-    }
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return c != '\0' && std::string_view("-._~:/?#[]@!&()*+,=%").find(c) != std::string_view::npos;
 }
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
@@ -36,7 +28,8 @@ std::optional<std::string> web_address(std::string_view link) {
     for (const char c : link) {
         if (!allowed_character(c)) return std::nullopt;
     }
-    for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    for (const std::string_view scheme :
+         {std::string_view("http://"), std::string_view("https://")}) {
         if (starts_with_ignoring_case(link, scheme)) {
             const std::string_view rest = link.substr(scheme.size());
             if (!has_host(rest)) return std::nullopt;

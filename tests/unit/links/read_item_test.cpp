@@ -25,13 +25,14 @@ struct TextCase {
 
 class ReadText : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(ReadText, YieldsTheItems) { EXPECT_EQ(all_items(GetParam().bytes), GetParam().items); }
+TEST_P(ReadText, YieldsTheItems) {
+    EXPECT_EQ(all_items(GetParam().bytes), GetParam().items);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Items, ReadText,
     ::testing::Values(
-        TextCase{"EmptyFile", "", {}},
-        TextCase{"OneLineWithoutLineEnd", "abc", {"abc"}},
+        TextCase{"EmptyFile", "", {}}, TextCase{"OneLineWithoutLineEnd", "abc", {"abc"}},
         TextCase{"LinesEndInCrLf", "one\r\ntwo\r\n", {"one", "two"}},
         TextCase{"CommaSplitsALine", "a,b\r\nc\r\n", {"a", "b", "c"}},
         TextCase{"BlanksBeforeAnItemAreSkipped", "   a,  b\r\n", {"a", "b"}},
@@ -42,10 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"TwoCommasInARowGiveAnEmptyItem", "a,,b", {"a", "", "b"}},
         TextCase{"QuotedItemKeepsCommasAndLosesItsQuotes", "\"a,b\",c", {"a,b", "c"}},
         TextCase{"QuotedItemKeepsItsBlanks", "\"  a b  \"\r\nc", {"  a b  ", "c"}},
-        TextCase{"QuoteInsideAnUnquotedItemIsOrdinary", "href=\"http://x\">y\r\n",
+        TextCase{"QuoteInsideAnUnquotedItemIsOrdinary",
+                 "href=\"http://x\">y\r\n",
                  {"href=\"http://x\">y"}},
-        TextCase{"DoubledQuoteInsideQuotesIsOneQuote", "\"say \"\"hi\"\", then\"",
-                 {"say \"hi\", then"}},
+        TextCase{
+            "DoubledQuoteInsideQuotesIsOneQuote", "\"say \"\"hi\"\", then\"", {"say \"hi\", then"}},
         TextCase{"EmptyQuotedItem", "\"\",x", {"", "x"}},
         TextCase{"CharactersAfterTheClosingQuoteAreKept", "\"ab\"cd  ,e", {"abcd", "e"}},
         TextCase{"BlanksAfterTheClosingQuoteAreDropped", "\"ab \"   \r\nc", {"ab ", "c"}},
@@ -56,10 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"CommaBeforeALineEndMakesNoEmptyItem", "a,\r\nb,  \r\nc", {"a", "b", "c"}},
         TextCase{"CommaThenBlankLineStillGivesTheBlankLine", "a,\r\n\r\nb", {"a", "", "b"}},
         TextCase{"LastLineEndFollowedOnlyByBlanks", "a\r\n  \t ", {"a"}},
-        TextCase{"TrailingCommaAtTheEndOfTheFile", "a,", {"a"}},
-        TextCase{"OnlyBlanks", "   ", {}},
+        TextCase{"TrailingCommaAtTheEndOfTheFile", "a,", {"a"}}, TextCase{"OnlyBlanks", "   ", {}},
         TextCase{"NulBytesAreKept", std::string("a\0b", 3), {std::string("a\0b", 3)}},
-        TextCase{"EightBitBytesAreKept", "caf\xe9,\xc3\xa9t\xc3\xa9", {"caf\xe9", "\xc3\xa9t\xc3\xa9"}}),
+        TextCase{
+            "EightBitBytesAreKept", "caf\xe9,\xc3\xa9t\xc3\xa9", {"caf\xe9", "\xc3\xa9t\xc3\xa9"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Long items are searched several bytes at a time: a delimiter at any offset still ends them.
@@ -99,20 +101,18 @@ TEST_P(ReadNumber, ParsesOneItem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, ReadNumber,
-    ::testing::Values(NumberCase{"AsTheSettingsFileWritesIt", " 4 ", 4},
-                      NumberCase{"Zero", " 0 ", 0}, NumberCase{"Negative", "-12 ", -12},
-                      NumberCase{"PlusSign", "+7", 7}, NumberCase{"Tabs", "\t10\t", 10},
-                      NumberCase{"Quoted", "\" 5 \"", 5},
-                      NumberCase{"Largest64Bit", "9223372036854775807", INT64_MAX},
-                      NumberCase{"Smallest64Bit", "-9223372036854775808", INT64_MIN},
-                      NumberCase{"Beyond64Bit", "9223372036854775808", std::nullopt},
-                      NumberCase{"FarBeyond64Bit", "-99999999999999999999999", std::nullopt},
-                      NumberCase{"Empty", "", std::nullopt},
-                      NumberCase{"SignAlone", "-", std::nullopt},
-                      NumberCase{"Word", "abc", std::nullopt},
-                      NumberCase{"Fraction", "2.5", std::nullopt},
-                      NumberCase{"DigitsThenLetters", "12ab", std::nullopt},
-                      NumberCase{"BlankInside", "1 2", std::nullopt}),
+    ::testing::Values(
+        NumberCase{"AsTheSettingsFileWritesIt", " 4 ", 4}, NumberCase{"Zero", " 0 ", 0},
+        NumberCase{"Negative", "-12 ", -12}, NumberCase{"PlusSign", "+7", 7},
+        NumberCase{"Tabs", "\t10\t", 10}, NumberCase{"Quoted", "\" 5 \"", 5},
+        NumberCase{"Largest64Bit", "9223372036854775807", INT64_MAX},
+        NumberCase{"Smallest64Bit", "-9223372036854775808", INT64_MIN},
+        NumberCase{"Beyond64Bit", "9223372036854775808", std::nullopt},
+        NumberCase{"FarBeyond64Bit", "-99999999999999999999999", std::nullopt},
+        NumberCase{"Empty", "", std::nullopt}, NumberCase{"SignAlone", "-", std::nullopt},
+        NumberCase{"Word", "abc", std::nullopt}, NumberCase{"Fraction", "2.5", std::nullopt},
+        NumberCase{"DigitsThenLetters", "12ab", std::nullopt},
+        NumberCase{"BlankInside", "1 2", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadNumber, CommaEndsTheNumber) {
@@ -126,9 +126,9 @@ TEST(ReadNumber, CommaEndsTheNumber) {
 // Texts that the settings file writes between quotes read back exactly.
 TEST(QuoteItem, EveryTextOnALineReadsBackUnchanged) {
     const std::vector<std::string> texts = {
-        "",       "plain",      "a,b",        " leading",  "trailing ", "\"starts with quote",
-        "\"",     "a\"b",       "x, \"y\"",   "\"\"",      "\t tab ",   "ends with quote\"",
-        "c:\\",   "  ,  ",      "\"a\",\"b\"",
+        "",     "plain", "a,b",         " leading", "trailing ", "\"starts with quote",
+        "\"",   "a\"b",  "x, \"y\"",    "\"\"",     "\t tab ",   "ends with quote\"",
+        "c:\\", "  ,  ", "\"a\",\"b\"",
     };
     std::string file;
     for (const auto& text : texts) {
