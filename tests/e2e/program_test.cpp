@@ -1,12 +1,239 @@
-// The real program on a real X server with openbox, played by XTest.
+// The real program on a real X server with openbox, played by XTest: what the user sees of the
+// window, the pointer, the bell, surf.ini and the opened links.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
 
 #include "tests/e2e/support/program_under_test.h"
+#include "tests/e2e/support/scratch_x_server.h"
+#include "tests/e2e/support/wait.h"
+#include "tests/e2e/support/x_display.h"
 
 namespace pelmorand::e2e {
 namespace {
 
-TEST(ProgramTest, Placeholder) { GTEST_SKIP() << "the program's cases follow"; }
+using namespace std::chrono_literals;
+
+// The main window's client area and RUN button, in twips (1/1440 inch). The window draws them
+// at the screen's DPI below its menu bar.
+constexpr double kClientWidthTwips = 6255;
+constexpr double kClientHeightTwips = 7950;
+constexpr double kRunLeft = 4560, kRunTop = 7080, kRunWidth = 1455, kRunHeight = 615;
+
+constexpr int kSurfIniAutorunLine = 31;  // line 32, counted from 0
+constexpr int kSurfIniListSourceLine = 2;
+constexpr int kSurfIniLinkSecondsLine = 1;
+
+// Where the user's pointer rests before the program starts: away from the centred window and
+// from the mover's circle.
+constexpr Point kRestingPlace{40, 40};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test_display_name().empty()) {
+            GTEST_FAIL() << kNoTestDisplay;
+        }
+        if (ProgramUnderTest::built_program().empty()) {
+            GTEST_SKIP() << "this build has no program (PELMORAND_GUI off?)";
+        }
+        user_ = std::make_unique<XDisplay>();
+        bells_ = std::make_unique<BellCounter>();
+        program_ = std::make_unique<ProgramUnderTest>();
+        user_->move_pointer(kRestingPlace.x, kRestingPlace.y);
+    }
+
+    WindowInfo main_window() { return user_->window_info(kMainWindowTitle); }
+
+    // Starts the program and waits until its main window is shown in the normal state.
+    void start_and_wait_for_window() {
+        program_->start();
+        ASSERT_TRUE(wait_until([&] { return main_window().shown_normal(); }, 20s))
+            << "the main window did not appear";
+    }
+
+    // The middle of the RUN button on the root window: the client area sits at the bottom of
+    // the window, below the menu bar, scaled from twips as the window's width shows.
+    Point run_button() {
+        const WindowInfo w = main_window();
+        const double scale = w.width / kClientWidthTwips;  // pixels per twip
+        const int client_top = w.y + w.height - static_cast<int>(std::lround(kClientHeightTwips * scale));
+        return {w.x + static_cast<int>(std::lround((kRunLeft + kRunWidth / 2) * scale)),
+                client_top + static_cast<int>(std::lround((kRunTop + kRunHeight / 2) * scale))};
+    }
+
+    // Waits for the mover's first step away from where the user left the pointer, then samples
+    // the pointer for a second: every position lies on the mover's circle about the screen
+    // centre, at a radius of 10 to 350 pixels in steps of 10.
+    void expect_pointer_on_the_spiral(Point left_at) {
+        ASSERT_TRUE(wait_until([&] { return user_->pointer() != left_at; }, 5s))
+            << "the mover did not move the pointer";
+        const Point screen = user_->screen_size();
+        const double cx = screen.x / 2;
+        const double cy = screen.y / 2;
+        std::set<std::pair<int, int>> seen;
+        const auto until = std::chrono::steady_clock::now() + 1s;
+        while (std::chrono::steady_clock::now() < until) {
+            const Point p = user_->pointer();
+            seen.insert({p.x, p.y});
+            const double r = std::hypot(p.x - cx, p.y - cy);
+            EXPECT_NEAR(r, 10 * std::round(r / 10), 1.0) << "at " << p.x << "," << p.y;
+            EXPECT_GE(r, 9.0);
+            EXPECT_LE(r, 351.0);
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_GE(seen.size(), 5U) << "the pointer hardly moved";
+    }
+
+    // Moves the pointer as a user would, again and again, until the run stops and the main
+    // window is back. Returns where the pointer was put last.
+    Point move_until_the_window_is_restored() {
+        Point last = kRestingPlace;
+        int step = 0;
+        const bool restored = wait_until(
+            [&] {
+                last = {kRestingPlace.x + step++ % 7, kRestingPlace.y};
+                user_->move_pointer(last.x, last.y);
+                return main_window().shown_normal();
+            },
+            10s, 100ms);
+        EXPECT_TRUE(restored) << "moving the mouse did not stop the run";
+        return last;
+    }
+
+    std::unique_ptr<XDisplay> user_;
+    std::unique_ptr<BellCounter> bells_;
+    std::unique_ptr<ProgramUnderTest> program_;
+};
+
+TEST_F(ProgramTest, OpensCentredInTheNormalStateAndLeavesThePointerAlone) {
+    start_and_wait_for_window();
+    const WindowInfo w = main_window();
+    const Point screen = user_->screen_size();
+    // The whole frame is centred: client area plus the frame openbox draws around it.
+    ASSERT_TRUE(wait_until([&] {
+        const WindowInfo now = main_window();
+        const double frame_centre_x = now.x - now.frame_left +
+                                      (now.width + now.frame_left + now.frame_right) / 2.0;
+        const double frame_centre_y = now.y - now.frame_top +
+                                      (now.height + now.frame_top + now.frame_bottom) / 2.0;
+        return std::abs(frame_centre_x - screen.x / 2.0) <= 2 &&
+               std::abs(frame_centre_y - screen.y / 2.0) <= 2;
+    }, 5s)) << "window at " << w.x << "," << w.y << " size " << w.width << "x" << w.height
+            << " frame " << w.frame_left << "/" << w.frame_right << "/" << w.frame_top << "/"
+            << w.frame_bottom;
+    EXPECT_FALSE(main_window().net_maximized);
+    EXPECT_EQ(user_->pointer(), kRestingPlace);
+    EXPECT_EQ(bells_->count(), 0);
+    EXPECT_FALSE(program_->read_file("surf.ini")) << "the start wrote surf.ini";
+}
+
+TEST_F(ProgramTest, ClickOnRunMinimisesTheWindowSavesTheDefaultsAndMovesThePointer) {
+    start_and_wait_for_window();
+    const Point run = run_button();
+    user_->move_pointer(run.x, run.y);
+    user_->click();
+    ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s))
+        << "the click on RUN at " << run.x << "," << run.y << " did not start a run";
+    const std::string expected = surf_ini_text(default_surf_ini_lines());
+    EXPECT_TRUE(wait_until([&] { return program_->read_file("surf.ini") == expected; }, 5s))
+        << "surf.ini:\n" << program_->read_file("surf.ini").value_or("(missing)");
+    expect_pointer_on_the_spiral(run);
+    EXPECT_EQ(bells_->count(), 0) << "a run started with RUN starts silently";
+}
+
+TEST_F(ProgramTest, MovingTheMouseAfterTheGraceSecondStopsTheRunWithOneBeep) {
+    start_and_wait_for_window();
+    const Point run = run_button();
+    user_->move_pointer(run.x, run.y);
+    user_->click();
+    ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s));
+    // Movement during the first second of a run does not count; let it pass.
+    std::this_thread::sleep_for(1500ms);
+    const Point last = move_until_the_window_is_restored();
+    EXPECT_EQ(user_->pointer(), last) << "the pointer moved on after the run stopped";
+    EXPECT_TRUE(wait_until([&] { return bells_->count() >= 1; }, 5s)) << "no beep at the stop";
+    EXPECT_EQ(bells_->count(), 1);
+}
+
+TEST_F(ProgramTest, AutorunAfterTheIdleSecondsOfSurfIniMinimisesBeepsAndMovesThePointer) {
+    std::vector<std::string> lines = default_surf_ini_lines();
+    lines[kSurfIniAutorunLine] = "2";
+    program_->write_file("surf.ini", surf_ini_text(lines));
+    start_and_wait_for_window();
+    ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 15s))
+        << "no autorun after 2 idle seconds";
+    EXPECT_TRUE(wait_until([&] { return bells_->count() >= 1; }, 5s)) << "the autorun is silent";
+    expect_pointer_on_the_spiral(kRestingPlace);
+
+    std::this_thread::sleep_for(1s);  // past the grace second for sure
+    move_until_the_window_is_restored();
+    EXPECT_TRUE(wait_until([&] { return bells_->count() >= 2; }, 5s)) << "no beep at the stop";
+    EXPECT_EQ(bells_->count(), 2);
+    EXPECT_EQ(program_->read_file("surf.ini"), surf_ini_text(lines)) << "RUN saves what it read";
+}
+
+TEST_F(ProgramTest, ARunSurfsTheDefaultListThroughTheDesktopsOpener) {
+    std::vector<std::string> lines = default_surf_ini_lines();
+    lines[kSurfIniListSourceLine] = " 3 ";  // defaultlinks.TXT
+    lines[kSurfIniLinkSecondsLine] = "1";
+    lines[kSurfIniAutorunLine] = "1";
+    program_->write_file("surf.ini", surf_ini_text(lines));
+    start_and_wait_for_window();
+    ASSERT_TRUE(wait_until([&] { return program_->opened_urls().size() >= 3; }, 20s))
+        << "fewer than three links opened";
+
+    std::set<std::string> listed;
+    std::istringstream list(program_->read_file("defaultlinks.txt").value_or(""));
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        listed.insert(line);
+    }
+    const std::vector<std::string> opened = program_->opened_urls();
+    for (size_t i = 0; i < opened.size(); ++i) {
+        EXPECT_TRUE(listed.count(opened[i]) == 1) << "not in defaultlinks.txt: " << opened[i];
+        if (i > 0) {
+            EXPECT_NE(opened[i], opened[i - 1]) << "the same link twice in a row";
+        }
+    }
+}
+
+TEST_F(ProgramTest, AServerWithoutXTestGetsAMessageBoxAndAnOrderlyExit) {
+    ScratchXServer server({"-extension", "XTEST"});
+    XDisplay plain(server.display());
+    ProgramUnderTest::Launch launch;
+    launch.display = server.display();
+    program_->start(launch);
+    XWindow box = 0;
+    ASSERT_TRUE(wait_until([&] {
+        box = plain.find_window(kMainWindowTitle);
+        return box != 0 && plain.window_info(box).viewable;
+    }, 20s)) << "no message box appeared";
+    EXPECT_TRUE(program_->running());
+    plain.close_window(box);
+    ASSERT_TRUE(wait_until([&] { return !program_->running(); }, 10s));
+    EXPECT_TRUE(WIFEXITED(program_->exit_status())) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(program_->exit_status()), 1);
+}
+
+TEST_F(ProgramTest, AWaylandSessionWithoutX11IsToldWhyAndEndsOrderly) {
+    ProgramUnderTest::Launch launch;
+    launch.display = "";
+    launch.extra_environment = {"WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM="};
+    program_->start(launch);
+    ASSERT_TRUE(wait_until([&] { return !program_->running(); }, 10s));
+    EXPECT_TRUE(WIFEXITED(program_->exit_status())) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(program_->exit_status()), 1);
+    EXPECT_NE(program_->output().find("Wayland"), std::string::npos) << program_->output();
+}
 
 }  // namespace
 }  // namespace pelmorand::e2e

@@ -107,16 +107,15 @@ std::optional<std::string> ProgramUnderTest::read_file(const std::string& name) 
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void ProgramUnderTest::start() {
-    const std::string display = test_display_name();
-    if (display.empty()) {
+void ProgramUnderTest::start(const Launch& launch) {
+    const std::string display = launch.display.value_or(test_display_name());
+    if (!launch.display && display.empty()) {
         throw std::runtime_error(kNoTestDisplay);
     }
     const std::string program = (fs::path(folder_) / kProgramName).string();
     const std::string home = (fs::path(folder_) / "home").string();
     // Everything the child needs is prepared here: after fork only async-signal-safe calls.
     std::vector<std::string> environment{
-        "DISPLAY=" + display,
         "PATH=" + stub_bin_folder() + ":" + env_or("PATH", "/usr/bin:/bin"),
         "PELMORAND_URL_LOG=" + (fs::path(folder_) / kUrlLog).string(),
         "HOME=" + home,
@@ -125,6 +124,11 @@ void ProgramUnderTest::start() {
         "QT_QPA_PLATFORM=xcb",
         "LANG=C.UTF-8",
     };
+    if (!display.empty()) {
+        environment.push_back("DISPLAY=" + display);
+    }
+    environment.insert(environment.end(), launch.extra_environment.begin(),
+                       launch.extra_environment.end());
     for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(passed)) {
             environment.push_back(std::string(passed) + "=" + value);

@@ -55,9 +55,12 @@ XDisplay::XDisplay(const std::string& name) : display_(open_display(name)) {
     int error_base = 0;
     int major = 0;
     int minor = 0;
-    if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor)) {
-        XCloseDisplay(display_);
-        throw std::runtime_error("the test display has no XTEST extension");
+    has_xtest_ = XTestQueryExtension(display_, &event_base, &error_base, &major, &minor);
+}
+
+void XDisplay::need_xtest() const {
+    if (!has_xtest_) {
+        throw std::runtime_error("this display has no XTEST extension to play the user with");
     }
 }
 
@@ -84,6 +87,7 @@ Point XDisplay::pointer() {
 }
 
 void XDisplay::move_pointer(int x, int y) {
+    need_xtest();
     XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
     XSync(display_, False);
 }
@@ -94,11 +98,13 @@ void XDisplay::warp_pointer(int x, int y) {
 }
 
 void XDisplay::press_button(unsigned button) {
+    need_xtest();
     XTestFakeButtonEvent(display_, button, True, CurrentTime);
     XSync(display_, False);
 }
 
 void XDisplay::release_button(unsigned button) {
+    need_xtest();
     XTestFakeButtonEvent(display_, button, False, CurrentTime);
     XSync(display_, False);
 }
@@ -109,12 +115,26 @@ void XDisplay::click(unsigned button) {
 }
 
 void XDisplay::press_key(unsigned long keysym) {
+    need_xtest();
     XTestFakeKeyEvent(display_, keycode_of(display_, keysym), True, CurrentTime);
     XSync(display_, False);
 }
 
 void XDisplay::release_key(unsigned long keysym) {
+    need_xtest();
     XTestFakeKeyEvent(display_, keycode_of(display_, keysym), False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XDisplay::close_window(XWindow window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
     XSync(display_, False);
 }
 

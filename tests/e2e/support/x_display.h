@@ -43,7 +43,8 @@ struct WindowInfo {
 };
 
 // One connection to the test display that reads what the desktop shows and plays the user with
-// XTest. Every injection is followed by XSync, so the server has handled it on return.
+// XTest. Every injection is followed by XSync, so the server has handled it on return. A display
+// without XTEST can still be read; injecting there throws.
 class XDisplay {
 public:
     explicit XDisplay(const std::string& name = test_display_name());
@@ -64,6 +65,9 @@ public:
     void press_key(unsigned long keysym);
     void release_key(unsigned long keysym);
 
+    // Asks the window to close as its frame's close box does (WM_DELETE_WINDOW).
+    void close_window(XWindow window);
+
     // Milliseconds since the last input event (MIT-SCREEN-SAVER).
     unsigned long idle_ms();
 
@@ -77,7 +81,10 @@ private:
     std::vector<long> property_longs(XWindow window, const char* name);
     XWindow find_window_below(XWindow parent, const std::string& title, int depth);
 
+    void need_xtest() const;
+
     _XDisplay* display_ = nullptr;
+    bool has_xtest_ = false;
 };
 
 // Counts X bell notifications (XKB BellNotify) on a connection of its own, from construction on.
