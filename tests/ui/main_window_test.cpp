@@ -36,6 +36,7 @@ private slots:
     void captions_tooltips_and_title();
     void tab_order_follows_the_layout();
     void menu_entries_in_order_with_their_enabled_states();
+    void the_home_page_entry_opens_its_address_at_once();
     void exit_closes_the_window_stops_the_timers_and_saves_nothing();
     void run_minimises_the_window_and_starts_the_run_tick();
     void editing_a_break_box_sets_the_break();
@@ -229,6 +230,13 @@ void MainWindowTest::menu_entries_in_order_with_their_enabled_states() {
     for (QAction* action : bar + program_actions + help_actions) {
         QVERIFY2(!action->text().contains('&'), "no access keys");
     }
+}
+
+void MainWindowTest::the_home_page_entry_opens_its_address_at_once() {
+    ui_->view.findChild<QAction*>("myhome")->trigger();
+    QCOMPARE(ui_->desktop.urls(),
+             std::vector<std::string>{pelmorand::MainWindowModel::home_page_url()});
+    QVERIFY2(ui_->model.controls().printed_lines.empty(), "the home page is not printed");
 }
 
 void MainWindowTest::exit_closes_the_window_stops_the_timers_and_saves_nothing() {
