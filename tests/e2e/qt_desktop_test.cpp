@@ -104,6 +104,8 @@ struct UrlCase {
     const char* handed_over;  // nullptr: nothing is opened
 };
 
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.name; }
+
 class OpenUrlTest : public QtDesktopTest, public ::testing::WithParamInterface<UrlCase> {};
 
 TEST_P(OpenUrlTest, OnlyWebAddressesReachTheOpenerAsOneArgument) {

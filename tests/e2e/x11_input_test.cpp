@@ -42,6 +42,8 @@ struct PointCase {
     int expected_x, expected_y;  // where the server lets the pointer stand
 };
 
+void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
+
 class SetCursorPosTest : public X11InputTest, public ::testing::WithParamInterface<PointCase> {};
 
 TEST_P(SetCursorPosTest, MovesTheRealPointerAndReadsItBack) {
@@ -64,7 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // a circle point off the screen: the pointer stops at the edge, so the
                       // mover's next read differs from what it set
                       PointCase{"beyond_the_right_edge", 1500, 300, 1023, 300},
-                      PointCase{"above_the_top", 400, -20, 400, 0}),
+                      PointCase{"above_the_top", 400, -20, 400, 0},
+                      // beyond the protocol's 16 bits: the edge, not a wrapped-around place
+                      PointCase{"beyond_16_bits", 65536 + 100, 300, 1023, 300},
+                      PointCase{"far_negative", -70000, -65536 + 50, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(X11InputTest, ReadsThePointerWhereTheUserMovedIt) {

@@ -144,7 +144,12 @@ ScreenPoint X11Input::cursor_pos() {
 
 void X11Input::set_cursor_pos(int32_t x, int32_t y) {
     drain_events(0);
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+    // The protocol carries 16-bit coordinates: a farther point would wrap around to some place
+    // on the screen, so it goes to the nearest end of the range and the server stops it at the
+    // screen's edge.
+    const auto to_protocol = [](int32_t v) { return std::clamp<int32_t>(v, -32768, 32767); };
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), to_protocol(x), to_protocol(y),
+                         CurrentTime);
     XSync(display_, False);
 }
 
