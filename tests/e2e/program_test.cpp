@@ -63,7 +63,8 @@ protected:
     Point run_button() {
         const WindowInfo w = main_window();
         const double scale = w.width / kClientWidthTwips;  // pixels per twip
-        const int client_top = w.y + w.height - static_cast<int>(std::lround(kClientHeightTwips * scale));
+        const int client_top =
+            w.y + w.height - static_cast<int>(std::lround(kClientHeightTwips * scale));
         return {w.x + static_cast<int>(std::lround((kRunLeft + kRunWidth / 2) * scale)),
                 client_top + static_cast<int>(std::lround((kRunTop + kRunHeight / 2) * scale))};
     }
@@ -117,17 +118,19 @@ TEST_F(ProgramTest, OpensCentredInTheNormalStateAndLeavesThePointerAlone) {
     const WindowInfo w = main_window();
     const Point screen = user_->screen_size();
     // The whole frame is centred: client area plus the frame openbox draws around it.
-    ASSERT_TRUE(wait_until([&] {
-        const WindowInfo now = main_window();
-        const double frame_centre_x = now.x - now.frame_left +
-                                      (now.width + now.frame_left + now.frame_right) / 2.0;
-        const double frame_centre_y = now.y - now.frame_top +
-                                      (now.height + now.frame_top + now.frame_bottom) / 2.0;
-        return std::abs(frame_centre_x - screen.x / 2.0) <= 2 &&
-               std::abs(frame_centre_y - screen.y / 2.0) <= 2;
-    }, 5s)) << "window at " << w.x << "," << w.y << " size " << w.width << "x" << w.height
-            << " frame " << w.frame_left << "/" << w.frame_right << "/" << w.frame_top << "/"
-            << w.frame_bottom;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const WindowInfo now = main_window();
+            const double frame_centre_x =
+                now.x - now.frame_left + (now.width + now.frame_left + now.frame_right) / 2.0;
+            const double frame_centre_y =
+                now.y - now.frame_top + (now.height + now.frame_top + now.frame_bottom) / 2.0;
+            return std::abs(frame_centre_x - screen.x / 2.0) <= 2 &&
+                   std::abs(frame_centre_y - screen.y / 2.0) <= 2;
+        },
+        5s))
+        << "window at " << w.x << "," << w.y << " size " << w.width << "x" << w.height << " frame "
+        << w.frame_left << "/" << w.frame_right << "/" << w.frame_top << "/" << w.frame_bottom;
     EXPECT_FALSE(main_window().net_maximized);
     EXPECT_EQ(user_->pointer(), kRestingPlace);
     EXPECT_EQ(bells_->count(), 0);
@@ -143,7 +146,8 @@ TEST_F(ProgramTest, ClickOnRunMinimisesTheWindowSavesTheDefaultsAndMovesThePoint
         << "the click on RUN at " << run.x << "," << run.y << " did not start a run";
     const std::string expected = surf_ini_text(default_surf_ini_lines());
     EXPECT_TRUE(wait_until([&] { return program_->read_file("surf.ini") == expected; }, 5s))
-        << "surf.ini:\n" << program_->read_file("surf.ini").value_or("(missing)");
+        << "surf.ini:\n"
+        << program_->read_file("surf.ini").value_or("(missing)");
     expect_pointer_on_the_spiral(run);
     EXPECT_EQ(bells_->count(), 0) << "a run started with RUN starts silently";
 }
@@ -213,10 +217,13 @@ TEST_F(ProgramTest, AServerWithoutXTestGetsAMessageBoxAndAnOrderlyExit) {
     launch.display = server.display();
     program_->start(launch);
     XWindow box = 0;
-    ASSERT_TRUE(wait_until([&] {
-        box = plain.find_window(kMainWindowTitle);
-        return box != 0 && plain.window_info(box).viewable;
-    }, 20s)) << "no message box appeared";
+    ASSERT_TRUE(wait_until(
+        [&] {
+            box = plain.find_window(kMainWindowTitle);
+            return box != 0 && plain.window_info(box).viewable;
+        },
+        20s))
+        << "no message box appeared";
     EXPECT_TRUE(program_->running());
     plain.close_window(box);
     ASSERT_TRUE(wait_until([&] { return !program_->running(); }, 10s));

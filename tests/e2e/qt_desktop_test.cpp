@@ -32,7 +32,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-fs::path url_log() { return fs::path(getenv("PELMORAND_URL_LOG")); }
+fs::path url_log() {
+    return fs::path(getenv("PELMORAND_URL_LOG"));
+}
 
 std::vector<std::string> logged_urls() {
     std::vector<std::string> lines;
@@ -83,8 +85,8 @@ class QtDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::remove(url_log());
-        desktop_ = std::make_unique<QtDesktop>(
-            std::make_unique<X11Input>(test_display_name().c_str()));
+        desktop_ =
+            std::make_unique<QtDesktop>(std::make_unique<X11Input>(test_display_name().c_str()));
     }
 
     XDisplay user_;
@@ -104,7 +106,9 @@ struct UrlCase {
     const char* handed_over;  // nullptr: nothing is opened
 };
 
-void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UrlCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OpenUrlTest : public QtDesktopTest, public ::testing::WithParamInterface<UrlCase> {};
 
@@ -115,10 +119,13 @@ TEST_P(OpenUrlTest, OnlyWebAddressesReachTheOpenerAsOneArgument) {
     // A web address opened afterwards marks the end: once it is logged, whatever the first
     // call started has been logged as well.
     ASSERT_TRUE(desktop_->open_url("http://end.example/"));
-    ASSERT_TRUE(wait_until([] {
-        const auto lines = logged_urls();
-        return !lines.empty() && lines.back() == "http://end.example/";
-    }, 10s)) << "the xdg-open stub logged nothing";
+    ASSERT_TRUE(wait_until(
+        [] {
+            const auto lines = logged_urls();
+            return !lines.empty() && lines.back() == "http://end.example/";
+        },
+        10s))
+        << "the xdg-open stub logged nothing";
     std::vector<std::string> expected;
     if (c.handed_over != nullptr) {
         expected.push_back(c.handed_over);
@@ -140,11 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"file", "file:///etc/passwd", nullptr},
         UrlCase{"javascript", "javascript:alert(1)", nullptr},
         UrlCase{"mailto", "mailto:someone@example.com", nullptr},
-        UrlCase{"ftp", "ftp://example.com/", nullptr},
-        UrlCase{"an_option", "--help", nullptr},
+        UrlCase{"ftp", "ftp://example.com/", nullptr}, UrlCase{"an_option", "--help", nullptr},
         UrlCase{"a_program", "/usr/bin/xterm", nullptr},
-        UrlCase{"no_scheme", "example.com", nullptr},
-        UrlCase{"no_host", "http://", nullptr},
+        UrlCase{"no_scheme", "example.com", nullptr}, UrlCase{"no_host", "http://", nullptr},
         UrlCase{"control_character_inside", "http://example.com/\x1b[2J", nullptr},
         UrlCase{"empty", "", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -174,8 +179,8 @@ TEST_F(QtDesktopTest, MessageBoxShowsTitleAndLinesWithOnlyAnOkButtonAndClosesOnE
 }
 
 TEST_F(QtDesktopTest, OpenFileDialogOffersTheFiltersWithTheFirstInForce) {
-    const fs::path folder = fs::temp_directory_path() / ("pelmorand-dialog-" +
-                                                         std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("pelmorand-dialog-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const fs::path chosen = folder / "bookmarks.html";
     std::ofstream(chosen) << "<a href=\"http://example.com/\">x</a>\n";
@@ -277,10 +282,11 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("PELMORAND_URL_LOG", url_log.c_str(), 1);
     const char* path = getenv("PATH");
-    setenv("PATH", (pelmorand::e2e::stub_bin_folder() + ":" + (path ? path : "/usr/bin:/bin")).c_str(),
-           1);
+    setenv("PATH",
+           (pelmorand::e2e::stub_bin_folder() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
-    std::string runtime = (std::filesystem::temp_directory_path() / "pelmorand-e2e-runtime-XXXXXX").string();
+    std::string runtime =
+        (std::filesystem::temp_directory_path() / "pelmorand-e2e-runtime-XXXXXX").string();
     if (mkdtemp(runtime.data()) != nullptr) {
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);  // Qt wants one of its own, mode 0700
     }

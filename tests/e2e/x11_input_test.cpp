@@ -42,7 +42,9 @@ struct PointCase {
     int expected_x, expected_y;  // where the server lets the pointer stand
 };
 
-void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PointCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SetCursorPosTest : public X11InputTest, public ::testing::WithParamInterface<PointCase> {};
 

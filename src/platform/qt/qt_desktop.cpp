@@ -97,7 +97,9 @@ double QtDesktop::clock_seconds() {
     return start_seconds_since_midnight_ + elapsed.count();
 }
 
-void QtDesktop::beep() { QApplication::beep(); }
+void QtDesktop::beep() {
+    QApplication::beep();
+}
 
 void QtDesktop::message_box(const std::string& text, const std::string& title) {
     QMessageBox box(QMessageBox::NoIcon, from_bytes(title), message_text(text), QMessageBox::Ok,

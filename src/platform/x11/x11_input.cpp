@@ -19,7 +19,9 @@ constexpr int kXiMajor = 2;
 constexpr int kXiMinorNeeded = 1;  // raw events reach every client from 2.1 on, grabs or not
 constexpr int kXiMinorAsked = 2;
 
-bool set_and_nonempty(const char* value) { return value != nullptr && value[0] != '\0'; }
+bool set_and_nonempty(const char* value) {
+    return value != nullptr && value[0] != '\0';
+}
 
 std::string quoted_display(const char* display_name) {
     return std::string("\"") + (display_name != nullptr ? display_name : "") + "\"";

@@ -37,8 +37,8 @@ std::string env_or(const char* name, const char* fallback) {
 
 std::vector<std::string> default_surf_ini_lines() {
     std::vector<std::string> lines{"c:\\", "30", " 4 "};
-    lines.insert(lines.end(), 18, " 0 ");   // six click positions: x, y, set flag
-    lines.insert(lines.end(), 7, " 10 ");   // breaks
+    lines.insert(lines.end(), 18, " 0 ");  // six click positions: x, y, set flag
+    lines.insert(lines.end(), 7, " 10 ");  // breaks
     lines.insert(lines.end(), {" 1 ", " 0 ", " 0 ", "20", " 0 "});
     return lines;
 }
@@ -51,9 +51,13 @@ std::string surf_ini_text(const std::vector<std::string>& lines) {
     return text;
 }
 
-std::string stub_bin_folder() { return PELMORAND_E2E_STUB_BIN; }
+std::string stub_bin_folder() {
+    return PELMORAND_E2E_STUB_BIN;
+}
 
-std::string ProgramUnderTest::built_program() { return PELMORAND_E2E_PROGRAM; }
+std::string ProgramUnderTest::built_program() {
+    return PELMORAND_E2E_PROGRAM;
+}
 
 ProgramUnderTest::ProgramUnderTest() {
     const std::string program = built_program();
@@ -203,6 +207,8 @@ std::vector<std::string> ProgramUnderTest::opened_urls() const {
     return urls;
 }
 
-std::string ProgramUnderTest::output() const { return read_file(kOutputLog).value_or(""); }
+std::string ProgramUnderTest::output() const {
+    return read_file(kOutputLog).value_or("");
+}
 
 }  // namespace pelmorand::e2e

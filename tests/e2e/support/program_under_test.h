@@ -39,13 +39,13 @@ public:
 
     // How the program is started; the defaults give a normal start on the test display.
     struct Launch {
-        std::optional<std::string> display;        // nullopt: the test display; "": no DISPLAY
+        std::optional<std::string> display;          // nullopt: the test display; "": no DISPLAY
         std::vector<std::string> extra_environment;  // "NAME=value" entries added
     };
     void start() { start(Launch{}); }
     void start(const Launch& launch);
-    void stop();           // SIGTERM, then SIGKILL after 5 s
-    bool running();        // false once it has ended
+    void stop();                                      // SIGTERM, then SIGKILL after 5 s
+    bool running();                                   // false once it has ended
     int exit_status() const { return exit_status_; }  // as waitpid reports it, once ended
 
     std::vector<std::string> opened_urls() const;  // what the xdg-open stub recorded

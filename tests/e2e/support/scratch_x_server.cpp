@@ -19,8 +19,8 @@ ScratchXServer::ScratchXServer(const std::vector<std::string>& extra_arguments) 
         throw std::runtime_error("cannot create a pipe for Xvfb");
     }
     // -displayfd: the server picks a free display number and writes it once it takes clients.
-    std::vector<std::string> arguments{"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24",
-                                       "-nolisten", "tcp"};
+    std::vector<std::string> arguments{"Xvfb", "-displayfd", "3",         "-screen",
+                                       "0",    "640x480x24", "-nolisten", "tcp"};
     arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) {

@@ -64,9 +64,13 @@ void XDisplay::need_xtest() const {
     }
 }
 
-XDisplay::~XDisplay() { XCloseDisplay(display_); }
+XDisplay::~XDisplay() {
+    XCloseDisplay(display_);
+}
 
-XWindow XDisplay::root() const { return DefaultRootWindow(display_); }
+XWindow XDisplay::root() const {
+    return DefaultRootWindow(display_);
+}
 
 Point XDisplay::screen_size() const {
     const int screen = DefaultScreen(display_);
@@ -81,8 +85,7 @@ Point XDisplay::pointer() {
     int win_x = 0;
     int win_y = 0;
     unsigned int mask = 0;
-    XQueryPointer(display_, root(), &root_return, &child, &root_x, &root_y, &win_x, &win_y,
-                  &mask);
+    XQueryPointer(display_, root(), &root_return, &child, &root_x, &root_y, &win_x, &win_y, &mask);
     return {root_x, root_y};
 }
 
@@ -158,8 +161,8 @@ std::optional<std::string> XDisplay::property_text(XWindow window, const char* n
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, atom, 0, 4096, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) != Success ||
+    if (XGetWindowProperty(display_, window, atom, 0, 4096, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) != Success ||
         data == nullptr) {
         return std::nullopt;
     }
@@ -179,8 +182,8 @@ std::vector<long> XDisplay::property_longs(XWindow window, const char* name) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::vector<long> values;
-    if (XGetWindowProperty(display_, window, atom, 0, 1024, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) != Success ||
+    if (XGetWindowProperty(display_, window, atom, 0, 1024, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) != Success ||
         data == nullptr) {
         return values;
     }
@@ -207,8 +210,8 @@ XWindow XDisplay::find_window_below(XWindow parent, const std::string& title, in
     }
     XWindow found = 0;
     for (const Window w : windows) {
-        const bool named = property_text(w, "_NET_WM_NAME") == title ||
-                           property_text(w, "WM_NAME") == title;
+        const bool named =
+            property_text(w, "_NET_WM_NAME") == title || property_text(w, "WM_NAME") == title;
         if (named && !property_longs(w, "WM_STATE").empty()) {
             return w;  // a managed client: the one the user sees
         }
@@ -275,8 +278,7 @@ WindowInfo XDisplay::window_info(XWindow window) {
 
 // ---- BellCounter ----
 
-BellCounter::BellCounter(const std::string& display_name)
-    : display_(open_display(display_name)) {
+BellCounter::BellCounter(const std::string& display_name) : display_(open_display(display_name)) {
     int opcode = 0;
     int error_base = 0;
     int major = XkbMajorVersion;
@@ -289,7 +291,9 @@ BellCounter::BellCounter(const std::string& display_name)
     XSync(display_, False);
 }
 
-BellCounter::~BellCounter() { XCloseDisplay(display_); }
+BellCounter::~BellCounter() {
+    XCloseDisplay(display_);
+}
 
 int BellCounter::count() {
     XSync(display_, False);
@@ -324,7 +328,9 @@ RawMotionCounter::RawMotionCounter(const std::string& display_name)
     XSync(display_, False);
 }
 
-RawMotionCounter::~RawMotionCounter() { XCloseDisplay(display_); }
+RawMotionCounter::~RawMotionCounter() {
+    XCloseDisplay(display_);
+}
 
 int RawMotionCounter::count() {
     XSync(display_, False);
@@ -348,10 +354,10 @@ TargetWindow::TargetWindow(int x, int y, int width, int height, const std::strin
     attributes.override_redirect = True;
     attributes.background_pixel = WhitePixel(display_, screen);
     attributes.event_mask = ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-    window_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y,
-                            static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
-                            CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    window_ =
+        XCreateWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     XMapRaised(display_, window_);
     XSync(display_, False);
     bool mapped = false;
@@ -379,7 +385,8 @@ void TargetWindow::read_events() {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.type == ButtonPress || event.type == ButtonRelease) {
-            events_.push_back({event.type == ButtonPress, event.xbutton.button,
+            events_.push_back({event.type == ButtonPress,
+                               event.xbutton.button,
                                {event.xbutton.x_root, event.xbutton.y_root}});
         }
     }

@@ -27,7 +27,7 @@ struct Point {
 // State of a top-level client window as the window manager and the server report it.
 struct WindowInfo {
     bool exists = false;
-    long wm_state = -1;  // WM_STATE: 1 normal, 3 iconic, 0 withdrawn, -1 none yet
+    long wm_state = -1;          // WM_STATE: 1 normal, 3 iconic, 0 withdrawn, -1 none yet
     bool net_hidden = false;     // _NET_WM_STATE_HIDDEN
     bool net_maximized = false;  // both _NET_WM_STATE_MAXIMIZED_VERT and _HORZ
     bool viewable = false;       // mapped and all its ancestors mapped
