@@ -1,5 +1,6 @@
 // The real program on a real X server with openbox, played by XTest: what the user sees of the
 // window, the pointer, the bell, surf.ini and the opened links.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -26,6 +27,10 @@ constexpr double kClientWidthTwips = 6255;
 constexpr double kClientHeightTwips = 7950;
 constexpr double kRunLeft = 4560, kRunTop = 7080, kRunWidth = 1455, kRunHeight = 615;
 
+constexpr double kPosition1Left = 1920, kPosition1Top = 3720, kPosition1Width = 950,
+                 kPosition1Height = 255;
+
+constexpr int kSurfIniHideInfoLine = 32;
 constexpr int kSurfIniAutorunLine = 31;  // line 32, counted from 0
 constexpr int kSurfIniListSourceLine = 2;
 constexpr int kSurfIniLinkSecondsLine = 1;
@@ -33,6 +38,10 @@ constexpr int kSurfIniLinkSecondsLine = 1;
 // Where the user's pointer rests before the program starts: away from the centred window and
 // from the mover's circle.
 constexpr Point kRestingPlace{40, 40};
+
+bool same_place(const WindowInfo& a, const WindowInfo& b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -52,21 +61,37 @@ protected:
     WindowInfo main_window() { return user_->window_info(kMainWindowTitle); }
 
     // Starts the program and waits until its main window is shown in the normal state.
+    // Starts the program and waits until its main window is shown in the normal state and has
+    // stopped moving (the window centres itself once it is first exposed).
     void start_and_wait_for_window() {
         program_->start();
         ASSERT_TRUE(wait_until([&] { return main_window().shown_normal(); }, 20s))
             << "the main window did not appear";
+        WindowInfo last = main_window();
+        ASSERT_TRUE(wait_until(
+            [&] {
+                const WindowInfo now = main_window();
+                const bool still = same_place(now, last);
+                last = now;
+                return still;
+            },
+            5s, 250ms))
+            << "the main window keeps moving";
     }
 
-    // The middle of the RUN button on the root window: the client area sits at the bottom of
-    // the window, below the menu bar, scaled from twips as the window's width shows.
-    Point run_button() {
+    // The middle of a control given in twips, on the root window: the client area sits at the
+    // bottom of the window, below the menu bar, scaled from twips as the window's width shows.
+    Point control_centre(double left, double top, double width, double height) {
         const WindowInfo w = main_window();
         const double scale = w.width / kClientWidthTwips;  // pixels per twip
         const int client_top =
             w.y + w.height - static_cast<int>(std::lround(kClientHeightTwips * scale));
-        return {w.x + static_cast<int>(std::lround((kRunLeft + kRunWidth / 2) * scale)),
-                client_top + static_cast<int>(std::lround((kRunTop + kRunHeight / 2) * scale))};
+        return {w.x + static_cast<int>(std::lround((left + width / 2) * scale)),
+                client_top + static_cast<int>(std::lround((top + height / 2) * scale))};
+    }
+    Point run_button() { return control_centre(kRunLeft, kRunTop, kRunWidth, kRunHeight); }
+    Point position1_button() {
+        return control_centre(kPosition1Left, kPosition1Top, kPosition1Width, kPosition1Height);
     }
 
     // Waits for the mover's first step away from where the user left the pointer, then samples
@@ -181,6 +206,45 @@ TEST_F(ProgramTest, AutorunAfterTheIdleSecondsOfSurfIniMinimisesBeepsAndMovesThe
     EXPECT_TRUE(wait_until([&] { return bells_->count() >= 2; }, 5s)) << "no beep at the stop";
     EXPECT_EQ(bells_->count(), 2);
     EXPECT_EQ(program_->read_file("surf.ini"), surf_ini_text(lines)) << "RUN saves what it read";
+}
+
+TEST_F(ProgramTest, CaptureStoresWhereThePointerStandsWhenEnterIsPressed) {
+    std::vector<std::string> lines = default_surf_ini_lines();
+    lines[kSurfIniHideInfoLine] = " 1 ";  // no info window at the capture
+    program_->write_file("surf.ini", surf_ini_text(lines));
+    start_and_wait_for_window();
+    const WindowInfo before = main_window();
+    const Point position1 = position1_button();
+    user_->move_pointer(position1.x, position1.y);
+    user_->click();
+    ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s))
+        << "the click on Position 1 at " << position1.x << "," << position1.y
+        << " did not start a capture";
+
+    user_->move_pointer(217, 163);
+    user_->press_key(XK_Return);
+    const bool restored = wait_until([&] { return main_window().shown_normal(); }, 10s);
+    user_->release_key(XK_Return);
+    ASSERT_TRUE(restored) << "Enter did not complete the capture";
+    EXPECT_TRUE(wait_until([&] { return bells_->count() >= 1; }, 5s)) << "no beep at the capture";
+    EXPECT_EQ(bells_->count(), 1);
+
+    // RUN saves the captured position with the rest.
+    // openbox animates the restore; the button is where it was once the window is back.
+    EXPECT_TRUE(wait_until([&] { return same_place(main_window(), before); }, 5s))
+        << "the restored window is not where it was";
+    const Point run = run_button();
+    user_->move_pointer(run.x, run.y);
+    user_->click();
+    EXPECT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s))
+        << "the click on RUN at " << run.x << "," << run.y << " did not start a run";
+    lines[3] = " 217 ";
+    lines[4] = " 163 ";
+    lines[5] = " 1 ";
+    const std::string expected = surf_ini_text(lines);
+    EXPECT_TRUE(wait_until([&] { return program_->read_file("surf.ini") == expected; }, 10s))
+        << "surf.ini:\n"
+        << program_->read_file("surf.ini").value_or("(missing)");
 }
 
 TEST_F(ProgramTest, ARunSurfsTheDefaultListThroughTheDesktopsOpener) {
