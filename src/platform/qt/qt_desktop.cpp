@@ -22,7 +22,7 @@ bool starts_with_ignoring_case(const QString& text, const char* prefix) {
 
 }  // namespace
 
-std::optional<QUrl> web_address(const std::string& text) {
+std::optional<QUrl> browser_url(const std::string& text) {
     QString address = from_bytes(text).trimmed();
     for (const QChar c : address) {
         if (c.category() == QChar::Other_Control) {
@@ -83,7 +83,7 @@ QtDesktop::QtDesktop(std::unique_ptr<X11Input> input)
       start_(std::chrono::steady_clock::now()) {}
 
 bool QtDesktop::open_url(const std::string& url) {
-    const std::optional<QUrl> address = web_address(url);
+    const std::optional<QUrl> address = browser_url(url);
     if (!address) {
         return false;
     }

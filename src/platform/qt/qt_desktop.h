@@ -40,10 +40,10 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-// The address to hand to the browser: an absolute http or https URL with a host, or a bare
-// "www." host, which gets "http://". Anything else (files, other schemes, options, text with
-// control characters) gives nothing, so it is never opened.
-std::optional<QUrl> web_address(const std::string& text);
+// The backend's own last check before the browser, whatever its caller checked already: an
+// absolute http or https URL with a host, or a bare "www." host, which gets "http://". Anything
+// else (files, other schemes, options, text with control characters) is never opened.
+std::optional<QUrl> browser_url(const std::string& text);
 
 // "desc|*.a;*.b|desc|*.c" as Qt's name filters: "desc (*.a *.b)", "desc (*.c)".
 QStringList qt_name_filters(const std::string& filter);
