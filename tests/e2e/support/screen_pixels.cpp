@@ -1,0 +1,118 @@
+#include "tests/e2e/support/screen_pixels.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace pelmorand::e2e {
+namespace {
+
+// One colour channel of a pixel value, scaled to 0..255 whatever the visual's depth.
+int channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    int shift = 0;
+    while (((mask >> shift) & 1UL) == 0) {
+        ++shift;
+    }
+    const unsigned long max = mask >> shift;
+    const unsigned long value = (pixel & mask) >> shift;
+    return static_cast<int>((value * 255 + max / 2) / max);
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Colour& colour) {
+    return out << "rgb(" << colour.red << ", " << colour.green << ", " << colour.blue << ")";
+}
+
+std::vector<Colour> area_colours(XDisplay& display, Point top_left, int width, int height) {
+    Display* d = display.raw();
+    const Point screen = display.screen_size();
+    // Reading outside the root window is a protocol error that would end the test program.
+    if (width <= 0 || height <= 0 || top_left.x < 0 || top_left.y < 0 ||
+        top_left.x + width > screen.x || top_left.y + height > screen.y) {
+        return {};
+    }
+    XSync(d, False);
+    XImage* image = XGetImage(d, display.root(), top_left.x, top_left.y,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        throw std::runtime_error("cannot read the screen's pixels");
+    }
+    const Visual* visual = DefaultVisual(d, DefaultScreen(d));
+    std::vector<Colour> colours;
+    colours.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            colours.push_back({channel(pixel, visual->red_mask), channel(pixel, visual->green_mask),
+                               channel(pixel, visual->blue_mask)});
+        }
+    }
+    XDestroyImage(image);
+    return colours;
+}
+
+Colour pixel_colour(XDisplay& display, Point at) {
+    const std::vector<Colour> one = area_colours(display, at, 1, 1);
+    if (one.empty()) {
+        throw std::runtime_error("the point " + std::to_string(at.x) + "," + std::to_string(at.y) +
+                                 " is not on the screen");
+    }
+    return one.front();
+}
+
+std::vector<ScreenRect> popup_windows(XDisplay& display) {
+    Display* d = display.raw();
+    XSync(d, False);
+    Window root_return = 0;
+    Window parent_return = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<ScreenRect> popups;
+    if (!XQueryTree(d, display.root(), &root_return, &parent_return, &children, &count)) {
+        return popups;
+    }
+    // A window may go away between the calls; that error is no failure here.
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(d, children[i], &attributes) && attributes.override_redirect &&
+            attributes.map_state == IsViewable) {
+            popups.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
+        }
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return popups;
+}
+
+Point layout_point(const WindowInfo& window, double layout_width, double layout_height, double x,
+                   double y) {
+    const double scale = window.width / layout_width;  // pixels per twip
+    const int layout_top =
+        window.y + window.height - static_cast<int>(std::lround(layout_height * scale));
+    return {window.x + static_cast<int>(std::lround(x * scale)),
+            layout_top + static_cast<int>(std::lround(y * scale))};
+}
+
+Point main_window_point(const WindowInfo& main_window, double left, double top, double width,
+                        double height) {
+    return layout_point(main_window, kMainLayoutWidth, kMainLayoutHeight, left + width / 2,
+                        top + height / 2);
+}
+
+Colour indicator_colour(XDisplay& display, const WindowInfo& main_window, int slot) {
+    return pixel_colour(display,
+                        main_window_point(main_window, 1560, 3720 + 360.0 * slot, 255, 255));
+}
+
+}  // namespace pelmorand::e2e
