@@ -23,7 +23,23 @@ int channel(unsigned long pixel, unsigned long mask) {
     return static_cast<int>((value * 255 + max / 2) / max);
 }
 
+XErrorHandler g_previous_handler = nullptr;
+
+int ignore_bad_window(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) {
+        return 0;
+    }
+    return g_previous_handler != nullptr ? g_previous_handler(display, error) : 0;
+}
+
 }  // namespace
+
+void survive_vanishing_windows() {
+    XErrorHandler previous = XSetErrorHandler(ignore_bad_window);
+    if (previous != ignore_bad_window) {  // called twice, it keeps the first handler
+        g_previous_handler = previous;
+    }
+}
 
 std::ostream& operator<<(std::ostream& out, const Colour& colour) {
     return out << "rgb(" << colour.red << ", " << colour.green << ", " << colour.blue << ")";
