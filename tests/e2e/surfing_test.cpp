@@ -1,0 +1,205 @@
+// Surfing with the real program on a real X server: the links a run hands to the desktop's
+// opener (a recording xdg-open first on PATH), the list chosen by a real click, list items that
+// try to reach a shell, and the home-page entry of the menu bar.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/support/mover_support.h"
+#include "tests/e2e/support/program_under_test.h"
+#include "tests/e2e/support/wait.h"
+#include "tests/e2e/support/x_display.h"
+#include "ui/main_window_model.h"
+
+namespace pelmorand::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The list-source option "defaultlinks.TXT" of the main window's layout, in twips.
+constexpr double kOption3Left = 240, kOption3Top = 1320, kOption3Width = 1575, kOption3Height = 255;
+// The height of the client area's top strip where the first printed link would appear.
+constexpr double kFirstPrintedLineTwips = 300;
+
+std::string crlf_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+std::set<std::string> lines_of(const std::string& text) {
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            lines.insert(line);
+        }
+    }
+    return lines;
+}
+
+bool exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+class SurfingTest : public RunningProgramTest {
+protected:
+    // Every opened link is one of `listed`, and none follows itself.
+    void expect_links_from(const std::set<std::string>& listed, bool never_twice_in_a_row) {
+        const std::vector<std::string> opened = program_->opened_urls();
+        for (size_t i = 0; i < opened.size(); ++i) {
+            EXPECT_EQ(listed.count(opened[i]), 1U)
+                << "opened what the list does not hold: \"" << opened[i] << "\"";
+            if (never_twice_in_a_row && i > 0) {
+                EXPECT_NE(opened[i], opened[i - 1]) << "the same link twice in a row";
+            }
+        }
+    }
+};
+
+TEST_F(SurfingTest, ARunOpensLinksOfTheTextListNeverTheSameTwiceInARow) {
+    const std::vector<std::string> links{
+        "http://example.com/a",       "https://example.org/b?page=2", "http://www.example.net/c",
+        "https://example.com/d#part", "http://example.org/e/f.html",  "https://example.net/g",
+    };
+    program_->write_file("links.txt", crlf_lines(links));
+    std::vector<std::string> lines = default_surf_ini_lines();
+    lines[kIniText1] = program_->folder() + "/links.txt";
+    lines[kIniText3] = "1";
+    lines[kIniSource] = ini_number(2);  // TEXT - list
+    lines[kIniText2] = "1";
+    write_surf_ini(lines);
+    start_and_wait_for_window();
+    ASSERT_TRUE(wait_until([&] { return program_->opened_urls().size() >= 5; }, 40s))
+        << "fewer than five links opened: " << program_->opened_urls().size();
+    expect_links_from({links.begin(), links.end()}, true);
+}
+
+TEST_F(SurfingTest, ListItemsThatAreNoWebAddressesNeverReachTheOpenerNorAShell) {
+    const std::string folder = program_->folder();
+    const std::vector<std::string> markers{folder + "/ran-1", folder + "/ran-2", folder + "/ran-3",
+                                           folder + "/ran-4"};
+    const std::vector<std::string> safe{"http://example.com/safe", "https://example.org/too"};
+    std::vector<std::string> items = safe;
+    items.insert(items.end(), {
+                                  "http://x/$(touch " + markers[0] + ")",
+                                  "`touch " + markers[1] + "`",
+                                  "; touch " + markers[2],
+                                  "http://x/;touch " + markers[3],
+                                  "/bin/sh",
+                              });
+    program_->write_file("links.txt", crlf_lines(items));
+    std::vector<std::string> lines = default_surf_ini_lines();
+    lines[kIniText1] = folder + "/links.txt";
+    lines[kIniText3] = "0.1";  // ten picks a second: every item comes up many times
+    lines[kIniSource] = ini_number(2);
+    lines[kIniText2] = "1";
+    write_surf_ini(lines);
+    start_and_wait_for_window();
+    ASSERT_TRUE(wait_until([&] { return program_->opened_urls().size() >= 15; }, 40s))
+        << "fewer than fifteen links opened: " << program_->opened_urls().size();
+    program_->stop();
+    // Each line the opener recorded is one of its arguments: a whole web address of the list.
+    expect_links_from({safe.begin(), safe.end()}, false);
+    for (const std::string& marker : markers) {
+        EXPECT_FALSE(exists(marker)) << "a list item ran a command: " << marker;
+    }
+}
+
+TEST_F(SurfingTest, ClickingTheDefaultListOptionThenRunOpensTheShippedDefaultLinks) {
+    // The count caption the click sets is covered by the widget tests; here the links tell.
+    std::vector<std::string> lines = default_surf_ini_lines();  // surfing disabled
+    lines[kIniText3] = "1";
+    lines[kIniCheck3] = ini_number(1);  // no autorun: only the clicks start anything
+    write_surf_ini(lines);
+    start_and_wait_for_window();
+    click_at(control_centre(kOption3Left, kOption3Top, kOption3Width, kOption3Height));
+    click_run();
+    ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s)) << "no run started";
+    ASSERT_TRUE(wait_until([&] { return program_->opened_urls().size() >= 3; }, 30s))
+        << "fewer than three links opened: " << program_->opened_urls().size();
+    const std::set<std::string> shipped =
+        lines_of(program_->read_file("defaultlinks.txt").value_or(""));
+    ASSERT_GE(shipped.size(), 3U);
+    expect_links_from(shipped, true);
+
+    // RUN saved the choice the click made.
+    std::istringstream saved(program_->read_file("surf.ini").value_or(""));
+    std::vector<std::string> saved_lines;
+    for (std::string line; std::getline(saved, line);) {
+        saved_lines.push_back(line);
+    }
+    ASSERT_GT(saved_lines.size(), static_cast<size_t>(kIniSource));
+    EXPECT_EQ(saved_lines[kIniSource], ini_number(3) + "\r");
+    EXPECT_EQ(saved_lines[kIniText1], program_->folder() + "/defaultlinks.txt" + "\r");
+}
+
+TEST_F(SurfingTest, TheHomePageEntryOfTheMenuBarOpensItsAddressOnceAndStartsNothing) {
+    std::vector<std::string> lines = default_surf_ini_lines();
+    lines[kIniCheck3] = ini_number(1);  // no autorun: any run would be the entry's doing
+    write_surf_ini(lines);
+    struct stat ini_before {};
+    ASSERT_EQ(stat((program_->folder() + "/surf.ini").c_str(), &ini_before), 0);
+    start_and_wait_for_window();
+
+    // The entries of the menu bar are the groups of text above the client area: "Program",
+    // "Help" and the home page's address, the last.
+    const WindowInfo w = main_window();
+    const int bar_top = w.y + 2;
+    const int bar_height = client_top() - 3 - bar_top;
+    ASSERT_GT(bar_height, 5) << "no menu bar above the client area";
+    const std::vector<std::pair<int, int>> entries =
+        dark_column_runs(*user_, w.x, bar_top, w.width, bar_height, 8);
+    ASSERT_EQ(entries.size(), 3U) << "the menu bar does not show three entries";
+    const Point home{(entries[2].first + entries[2].second) / 2, bar_top + bar_height / 2};
+
+    const double pixels_per_twip = w.width / 6255.0;
+    const int strip_height = static_cast<int>(kFirstPrintedLineTwips * pixels_per_twip);
+    const std::vector<unsigned long> strip_before =
+        screen_pixels(*user_, w.x, client_top(), w.width, strip_height);
+
+    click_at(home);
+    ASSERT_TRUE(wait_until([&] { return !program_->opened_urls().empty(); }, 10s))
+        << "the click at " << home << " opened nothing";
+    EXPECT_EQ(program_->opened_urls(), std::vector<std::string>{MainWindowModel::home_page_url()});
+
+    // Nothing else follows: no second opening, no run (the window stays, the pointer rests, no
+    // beep, surf.ini is not saved again).
+    const bool something_happened = wait_until(
+        [&] {
+            return program_->opened_urls().size() != 1 || !main_window().shown_normal() ||
+                   user_->pointer() != home || bells_->count() != 0;
+        },
+        2s, 50ms);
+    EXPECT_FALSE(something_happened)
+        << "after the entry: " << program_->opened_urls().size() << " openings, window "
+        << (main_window().shown_normal() ? "normal" : "not normal") << ", pointer at "
+        << user_->pointer() << ", " << bells_->count() << " bells";
+    struct stat ini_after {};
+    ASSERT_EQ(stat((program_->folder() + "/surf.ini").c_str(), &ini_after), 0);
+    EXPECT_EQ(ini_after.st_ino, ini_before.st_ino) << "surf.ini was saved again";
+
+    // Nothing printed on the window: once the pointer has left the bar (and any tooltip with
+    // it), the top of the client area looks as before.
+    user_->move_pointer(kRestingPlace.x, kRestingPlace.y);
+    EXPECT_TRUE(wait_until(
+        [&] {
+            return screen_pixels(*user_, w.x, client_top(), w.width, strip_height) == strip_before;
+        },
+        5s, 100ms))
+        << "the window shows something new where a printed link would stand";
+}
+
+}  // namespace
+}  // namespace pelmorand::e2e
