@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -36,7 +37,11 @@ constexpr TwipsRect kDoNotShowAgain{240, 720, 2655, 255};
 constexpr TwipsRect kInfoClose{3480, 720, 1215, 375};
 
 // surf.ini lines, counted from 0.
+constexpr int slot_line(int slot) {
+    return 3 + 3 * slot;  // x; then y and the set flag
+}
 constexpr int kBreakLine0 = 21;
+constexpr int kClicksEnabledLine = 29;
 constexpr int kHideInfoLine = 32;
 
 constexpr Point kRestingPlace{40, 40};
@@ -98,6 +103,35 @@ protected:
                             r.top + r.height / 2);
     }
 
+    // Clicks a check box (`box`, in twips of the window's layout) and waits until the square at
+    // its left edge, where its indicator stands, shows the change. The pointer rests on the box
+    // before and after the click, so the box's look under the pointer does not count as one.
+    bool click_check_box(const WindowInfo& window, double layout_width, double layout_height,
+                         const TwipsRect& box) {
+        const auto at = [&](double x, double y) {
+            return layout_point(window, layout_width, layout_height, x, y);
+        };
+        const int side = static_cast<int>(std::lround(255 * window.width / layout_width));
+        const Point square = at(box.left, box.top + box.height / 2 - 127.5);
+        const auto look = [&] { return area_colours(*user_, square, side, side); };
+        const Point middle = at(box.left + box.width / 2, box.top + box.height / 2);
+        user_->move_pointer(middle.x, middle.y);
+        std::vector<Colour> before = look();
+        const bool steady = wait_until(
+            [&] {
+                const std::vector<Colour> now = look();
+                const bool still = now == before;
+                before = now;
+                return still;
+            },
+            5s, 200ms);
+        if (!steady || before.empty()) {
+            return false;
+        }
+        user_->click();
+        return wait_until([&] { return look() != before; }, 5s);
+    }
+
     bool indicator_shows(int slot, const Colour& colour) {
         return wait_until([&] { return indicator_colour(*user_, main_window(), slot) == colour; },
                           5s);
@@ -106,8 +140,8 @@ protected:
         for (int slot = 0; slot < 6; ++slot) {
             const Colour expected = slot == set_slot ? kIndicatorSet : kIndicatorNotSet;
             EXPECT_TRUE(indicator_shows(slot, expected))
-                << "indicator " << slot << " shows " << indicator_colour(*user_, main_window(), slot)
-                << ", not " << expected;
+                << "indicator " << slot << " shows "
+                << indicator_colour(*user_, main_window(), slot) << ", not " << expected;
         }
     }
 
@@ -137,8 +171,8 @@ TEST_F(CaptureTest, EnterStoresTheSpotLightsItsIndicatorAndARunClicksThere) {
     TargetWindow target(20, 560, 100, 100);  // clear of the centred window and the spiral
     const Point spot = target.centre();
     std::vector<std::string> lines = default_surf_ini_lines();
-    lines[kHideInfoLine] = " 1 ";      // no info window in front of the indicators
-    lines[kBreakLine0 + 1] = " 1 ";    // one second before the click of Position 2
+    lines[kHideInfoLine] = " 1 ";    // no info window in front of the indicators
+    lines[kBreakLine0 + 1] = " 1 ";  // one second before the click of Position 2
     const std::string written = surf_ini_text(lines);
     program_->write_file("surf.ini", written);
     start_and_wait_for_window();
@@ -154,19 +188,31 @@ TEST_F(CaptureTest, EnterStoresTheSpotLightsItsIndicatorAndARunClicksThere) {
     // Enter without a pending capture, with the focus on the button that started the last one.
     user_->press_key(XK_Return);
     user_->release_key(XK_Return);
-    EXPECT_FALSE(wait_until([&] { return bells_->count() != 1 || !main_window().shown_normal(); },
-                            2s))
+    EXPECT_FALSE(
+        wait_until([&] { return bells_->count() != 1 || !main_window().shown_normal(); }, 2s))
         << "Enter without a capture beeped or changed the window";
     EXPECT_TRUE(same_place(main_window(), window));
     expect_indicators(1);
     EXPECT_EQ(program_->read_file("surf.ini"), written) << "only RUN and Save options write it";
 
     // Clicks enabled by a real click on the box, then RUN: the cycle clicks the captured spot.
-    click_main(kClicksEnabled);
+    EXPECT_TRUE(click_check_box(main_window(), kMainLayoutWidth, kMainLayoutHeight, kClicksEnabled))
+        << "the clicks' Enabled box shows no mark after the click";
     click_main(kRun);
     ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s)) << "RUN did not start";
+    // RUN saves the spot and the ticked box with the rest.
+    lines[slot_line(1)] = " " + std::to_string(spot.x) + " ";
+    lines[slot_line(1) + 1] = " " + std::to_string(spot.y) + " ";
+    lines[slot_line(1) + 2] = " 1 ";
+    lines[kClicksEnabledLine] = " 1 ";
+    EXPECT_TRUE(
+        wait_until([&] { return program_->read_file("surf.ini") == surf_ini_text(lines); }, 10s))
+        << "surf.ini after RUN:\n"
+        << program_->read_file("surf.ini").value_or("(missing)");
     ASSERT_TRUE(wait_until([&] { return target.events().size() >= 2; }, 15s))
-        << "the target window received no click";
+        << "the target window received no click; the main window is "
+        << (main_window().minimised() ? "minimised" : "shown") << ", the pointer at "
+        << user_->pointer().x << "," << user_->pointer().y << ", bells " << bells_->count();
     const std::vector<TargetWindow::ButtonEvent> expected{{true, 1, spot}, {false, 1, spot}};
     const std::vector<TargetWindow::ButtonEvent> first_click(target.events().begin(),
                                                              target.events().begin() + 2);
@@ -181,27 +227,8 @@ TEST_F(CaptureTest, TheInfoWindowComesWithACaptureUntilItsBoxIsTicked) {
     start_capture(0);
     ASSERT_TRUE(wait_until_settled(kInfoTitle)) << "no info window at the capture";
 
-    // Tick "do not show this window again" and see the box show its mark. The pointer rests on
-    // the box before and after the click, so only the mark can change the indicator's square.
-    const Point box = info_point(kDoNotShowAgain);
-    const WindowInfo info = info_window();
-    const double scale = info.width / kInfoWidth;
-    const Point square{info.x + static_cast<int>(kDoNotShowAgain.left * scale),
-                       info.y + static_cast<int>(kDoNotShowAgain.top * scale)};
-    const int side = static_cast<int>(kDoNotShowAgain.height * scale);
-    user_->move_pointer(box.x, box.y);
-    std::vector<Colour> unticked = area_colours(*user_, square, side, side);
-    ASSERT_TRUE(wait_until(
-        [&] {
-            const std::vector<Colour> now = area_colours(*user_, square, side, side);
-            const bool still = now == unticked;
-            unticked = now;
-            return still;
-        },
-        5s, 200ms));
-    user_->click();
-    EXPECT_TRUE(wait_until([&] { return area_colours(*user_, square, side, side) != unticked; },
-                           5s))
+    // Tick "do not show this window again" and see the box show its mark.
+    EXPECT_TRUE(click_check_box(info_window(), kInfoWidth, kInfoHeight, kDoNotShowAgain))
         << "the box shows no mark after the click";
     // A user's glance at the mark: the window copies its box into the setting every 90 ms.
     std::this_thread::sleep_for(300ms);

@@ -54,9 +54,9 @@ std::vector<Colour> area_colours(XDisplay& display, Point top_left, int width, i
         return {};
     }
     XSync(d, False);
-    XImage* image = XGetImage(d, display.root(), top_left.x, top_left.y,
-                              static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(d, display.root(), top_left.x, top_left.y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         throw std::runtime_error("cannot read the screen's pixels");
     }
