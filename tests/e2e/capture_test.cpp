@@ -59,7 +59,6 @@ protected:
         if (ProgramUnderTest::built_program().empty()) {
             GTEST_SKIP() << "this build has no program (PELMORAND_GUI off?)";
         }
-        survive_vanishing_windows();
         user_ = std::make_unique<XDisplay>();
         bells_ = std::make_unique<BellCounter>();
         program_ = std::make_unique<ProgramUnderTest>();

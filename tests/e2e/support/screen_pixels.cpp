@@ -23,23 +23,7 @@ int channel(unsigned long pixel, unsigned long mask) {
     return static_cast<int>((value * 255 + max / 2) / max);
 }
 
-XErrorHandler g_previous_handler = nullptr;
-
-int ignore_bad_window(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow) {
-        return 0;
-    }
-    return g_previous_handler != nullptr ? g_previous_handler(display, error) : 0;
-}
-
 }  // namespace
-
-void survive_vanishing_windows() {
-    XErrorHandler previous = XSetErrorHandler(ignore_bad_window);
-    if (previous != ignore_bad_window) {  // called twice, it keeps the first handler
-        g_previous_handler = previous;
-    }
-}
 
 std::ostream& operator<<(std::ostream& out, const Colour& colour) {
     return out << "rgb(" << colour.red << ", " << colour.green << ", " << colour.blue << ")";
@@ -84,30 +68,28 @@ Colour pixel_colour(XDisplay& display, Point at) {
 }
 
 std::vector<ScreenRect> popup_windows(XDisplay& display) {
-    Display* d = display.raw();
-    XSync(d, False);
-    Window root_return = 0;
-    Window parent_return = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
     std::vector<ScreenRect> popups;
-    if (!XQueryTree(d, display.root(), &root_return, &parent_return, &children, &count)) {
-        return popups;
-    }
-    // A window may go away between the calls; that error is no failure here.
-    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes{};
-        if (XGetWindowAttributes(d, children[i], &attributes) && attributes.override_redirect &&
-            attributes.map_state == IsViewable) {
-            popups.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
+    // A window may go away between the calls; it is then no pop-up any more.
+    ignoring_vanished_windows(display.raw(), [&] {
+        Display* d = display.raw();
+        Window root_return = 0;
+        Window parent_return = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, display.root(), &root_return, &parent_return, &children, &count)) {
+            return;
         }
-    }
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    if (children != nullptr) {
-        XFree(children);
-    }
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(d, children[i], &attributes) && attributes.override_redirect &&
+                attributes.map_state == IsViewable) {
+                popups.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    });
     return popups;
 }
 

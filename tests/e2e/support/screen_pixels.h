@@ -44,12 +44,6 @@ std::vector<ScreenRect> popup_windows(XDisplay& display);
 Point layout_point(const WindowInfo& window, double layout_width, double layout_height, double x,
                    double y);
 
-// Lets this test program live through the BadWindow errors of windows that go away while it
-// looks at them (the program opens and closes windows at any time): Xlib's default handler
-// would end the test program at once, without its clean-up, leaving the program under test
-// running on the display for the tests after it. Every other error is handled as before.
-void survive_vanishing_windows();
-
 // The main window's layout (its client area below the menu bar), in twips.
 inline constexpr double kMainLayoutWidth = 6255;
 inline constexpr double kMainLayoutHeight = 7950;

@@ -37,7 +37,48 @@ KeyCode keycode_of(Display* display, unsigned long keysym) {
     return code;
 }
 
+// The connections whose errors about vanished windows are ignored at the moment, innermost
+// last; how many such errors were ignored; and the handler that gets every other error.
+std::vector<Display*> g_guarded_displays;
+unsigned long g_ignored_errors = 0;
+XErrorHandler g_previous_handler = nullptr;
+
+int ignore_vanished_windows(Display* display, XErrorEvent* error) {
+    const bool guarded = std::find(g_guarded_displays.begin(), g_guarded_displays.end(), display) !=
+                         g_guarded_displays.end();
+    if (guarded && (error->error_code == BadWindow || error->error_code == BadDrawable)) {
+        ++g_ignored_errors;
+        return 0;
+    }
+    return g_previous_handler != nullptr ? g_previous_handler(display, error) : 0;
+}
+
 }  // namespace
+
+bool ignoring_vanished_windows(_XDisplay* display, const std::function<void()>& look) {
+    XSync(display, False);  // earlier requests' errors still go to the handler in place
+    const unsigned long ignored_before = g_ignored_errors;
+    // Xlib's error handler is one for the whole process: the outermost call installs it.
+    if (g_guarded_displays.empty()) {
+        g_previous_handler = XSetErrorHandler(ignore_vanished_windows);
+    }
+    g_guarded_displays.push_back(display);
+    const auto restore = [&] {
+        XSync(display, False);  // the answers to `look`'s requests arrive while it is guarded
+        g_guarded_displays.pop_back();
+        if (g_guarded_displays.empty()) {
+            XSetErrorHandler(g_previous_handler);
+        }
+    };
+    try {
+        look();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return g_ignored_errors == ignored_before;
+}
 
 const char* const kNoTestDisplay =
     "end-to-end tests run on a private X server: start them with "
@@ -130,6 +171,11 @@ void XDisplay::release_key(unsigned long keysym) {
 }
 
 void XDisplay::close_window(XWindow window) {
+    // The window may have closed already: then there is nothing left to ask.
+    ignoring_vanished_windows(display_, [&] { send_close(window); });
+}
+
+void XDisplay::send_close(XWindow window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -138,7 +184,6 @@ void XDisplay::close_window(XWindow window) {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display_, window, False, NoEventMask, &event);
-    XSync(display_, False);
 }
 
 unsigned long XDisplay::idle_ms() {
@@ -230,8 +275,10 @@ XWindow XDisplay::find_window_below(XWindow parent, const std::string& title, in
 }
 
 XWindow XDisplay::find_window(const std::string& title) {
-    XSync(display_, False);
-    return find_window_below(root(), title, 0);
+    // Windows come and go while the tree is searched: one that vanishes is simply not found.
+    XWindow found = 0;
+    ignoring_vanished_windows(display_, [&] { found = find_window_below(root(), title, 0); });
+    return found;
 }
 
 WindowInfo XDisplay::window_info(XWindow window) {
@@ -239,8 +286,14 @@ WindowInfo XDisplay::window_info(XWindow window) {
     if (window == 0) {
         return info;
     }
-    // The window may be destroyed between the calls; ignore that error instead of exiting.
-    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    // The window may be destroyed between the calls: then it is gone, whatever was read before.
+    if (!ignoring_vanished_windows(display_, [&] { read_window_info(window, info); })) {
+        return WindowInfo{};
+    }
+    return info;
+}
+
+void XDisplay::read_window_info(XWindow window, WindowInfo& info) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display_, window, &attributes)) {
         info.exists = true;
@@ -271,9 +324,6 @@ WindowInfo XDisplay::window_info(XWindow window) {
             info.frame_bottom = extents[3];
         }
     }
-    XSync(display_, False);
-    XSetErrorHandler(previous);
-    return info;
 }
 
 // ---- BellCounter ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,6 +78,8 @@ public:
     WindowInfo window_info(const std::string& title) { return window_info(find_window(title)); }
 
 private:
+    void send_close(XWindow window);
+    void read_window_info(XWindow window, WindowInfo& info);
     std::optional<std::string> property_text(XWindow window, const char* name);
     std::vector<long> property_longs(XWindow window, const char* name);
     XWindow find_window_below(XWindow parent, const std::string& title, int depth);
@@ -86,6 +89,13 @@ private:
     _XDisplay* display_ = nullptr;
     bool has_xtest_ = false;
 };
+
+// Runs `look`, which reads or addresses windows of other clients on `display`, and ignores the
+// errors of the windows among them that vanish meanwhile (BadWindow, BadDrawable): the program
+// opens and closes windows at any time, and Xlib's default handler would end the test program at
+// once, without its clean-up. Every other error goes to the handler in place. Returns false when
+// an error was ignored, that is when a window `look` asked about had gone.
+bool ignoring_vanished_windows(_XDisplay* display, const std::function<void()>& look);
 
 // Counts X bell notifications (XKB BellNotify) on a connection of its own, from construction on.
 class BellCounter {
