@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,8 +152,15 @@ void ProgramUnderTest::start(const Launch& launch) {
         throw std::runtime_error("cannot create the program's output file");
     }
 
+    const pid_t test_process = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // The program ends with the test process: a test that crashes must not leave its window
+        // on the display for the tests after it. Should the test process have died before the
+        // request took hold, the child has a new parent and gives up.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test_process) {
+            _exit(125);
+        }
         // Started from "/" so that nothing can depend on the working folder by accident.
         if (chdir("/") != 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) {
             _exit(126);

@@ -13,6 +13,7 @@ inline constexpr const char* kMainWindowTitle = "Pelmorand v2.1";
 
 // The 33 lines of the surf.ini a freshly opened main window would save, in file order.
 std::vector<std::string> default_surf_ini_lines();
+
 // The folder of the recording xdg-open stub, to put first on PATH.
 std::string stub_bin_folder();
 
@@ -47,6 +48,7 @@ public:
     void stop();                                      // SIGTERM, then SIGKILL after 5 s
     bool running();                                   // false once it has ended
     int exit_status() const { return exit_status_; }  // as waitpid reports it, once ended
+    pid_t pid() const { return pid_; }                // -1 before the start and once ended
 
     std::vector<std::string> opened_urls() const;  // what the xdg-open stub recorded
     std::string output() const;                    // the program's stdout and stderr

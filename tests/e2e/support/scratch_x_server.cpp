@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +29,13 @@ ScratchXServer::ScratchXServer(const std::vector<std::string>& extra_arguments) 
     }
     argv.push_back(nullptr);
 
+    const pid_t test_process = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // The server ends with the test process, even one that crashes.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test_process) {
+            _exit(125);
+        }
         const int null_device = ::open("/dev/null", O_RDWR);
         if (dup2(pipe_ends[1], 3) < 0 || null_device < 0 || dup2(null_device, 0) < 0 ||
             dup2(null_device, 1) < 0 || dup2(null_device, 2) < 0) {
