@@ -9,10 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <set>
 #include <thread>
 
+#include "tests/e2e/support/program_fixture.h"
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/screen_pixels.h"
 #include "tests/e2e/support/wait.h"
@@ -24,8 +24,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr Point kRestingPlace{40, 40};
-
 // surf.ini lines, counted from 0.
 constexpr int kListPathLine = 0, kLinkSecondsLine = 1, kListSourceLine = 2;
 constexpr int slot_line(int slot) {
@@ -34,53 +32,8 @@ constexpr int slot_line(int slot) {
 constexpr int kBreakLine0 = 21, kCheck1Line = 28, kCheck2Line = 29, kCheck3Line = 30,
               kAutorunLine = 31, kHideInfoLine = 32;
 
-std::string number(int value) {
-    return value < 0 ? std::to_string(value) + " " : " " + std::to_string(value) + " ";
-}
-
-bool same_place(const WindowInfo& a, const WindowInfo& b) {
-    return a.exists && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-class AcceptanceTest : public ::testing::Test {
+class AcceptanceTest : public RunningProgramTest {
 protected:
-    void SetUp() override {
-        if (test_display_name().empty()) {
-            GTEST_FAIL() << kNoTestDisplay;
-        }
-        if (ProgramUnderTest::built_program().empty()) {
-            GTEST_SKIP() << "this build has no program (PELMORAND_GUI off?)";
-        }
-        user_ = std::make_unique<XDisplay>();
-        bells_ = std::make_unique<BellCounter>();
-        program_ = std::make_unique<ProgramUnderTest>();
-        user_->move_pointer(kRestingPlace.x, kRestingPlace.y);
-    }
-
-    WindowInfo main_window() { return user_->window_info(kMainWindowTitle); }
-
-    // Starts the program and waits until the main window is shown and has stopped moving.
-    void start_and_wait_for_window() {
-        program_->start();
-        ASSERT_TRUE(wait_until([&] { return main_window().shown_normal(); }, 20s))
-            << "the main window did not appear";
-        WindowInfo last = main_window();
-        ASSERT_TRUE(wait_until(
-            [&] {
-                const WindowInfo now = main_window();
-                const bool still = same_place(now, last);
-                last = now;
-                return still;
-            },
-            5s, 250ms))
-            << "the main window keeps moving";
-    }
-
-    void click_at(Point p) {
-        user_->move_pointer(p.x, p.y);
-        user_->click();
-    }
-
     // Opens the "Program" menu with a click on its title and clicks its entry `index` (0 "Save
     // options", 1 "Restore options", 2 the rule, 3 "Exit"). The entries are of equal height.
     void choose_from_program_menu(int index) {
@@ -106,10 +59,6 @@ protected:
             << "the Program menu did not open";
         click_at({menu.x + menu.width / 3, menu.y + menu.height * (2 * index + 1) / 8});
     }
-
-    std::unique_ptr<XDisplay> user_;
-    std::unique_ptr<BellCounter> bells_;
-    std::unique_ptr<ProgramUnderTest> program_;
 };
 
 TEST_F(AcceptanceTest, AnIdleDesktopSurfsClicksAndCirclesUntilTheUserMovesTheMouse) {
@@ -124,21 +73,21 @@ TEST_F(AcceptanceTest, AnIdleDesktopSurfsClicksAndCirclesUntilTheUserMovesTheMou
     std::vector<std::string> lines = default_surf_ini_lines();
     lines[kListPathLine] = (fs::path(program_->folder()) / "links.txt").string();
     lines[kLinkSecondsLine] = "1";
-    lines[kListSourceLine] = number(2);  // "TEXT - list"
+    lines[kListSourceLine] = ini_number(2);  // "TEXT - list"
     for (const auto& [slot, spot] : {std::pair{0, first}, std::pair{1, second}}) {
-        lines[slot_line(slot)] = number(spot.x);
-        lines[slot_line(slot) + 1] = number(spot.y);
-        lines[slot_line(slot) + 2] = number(1);
+        lines[slot_line(slot)] = ini_number(spot.x);
+        lines[slot_line(slot) + 1] = ini_number(spot.y);
+        lines[slot_line(slot) + 2] = ini_number(1);
     }
     for (int i = 0; i < 6; ++i) {
-        lines[kBreakLine0 + i] = number(1);
+        lines[kBreakLine0 + i] = ini_number(1);
     }
-    lines[kBreakLine0 + 6] = number(0);  // no break after the cycle
-    lines[kCheck1Line] = number(1);      // mover
-    lines[kCheck2Line] = number(1);      // clicks
-    lines[kCheck3Line] = number(0);      // autorun allowed
+    lines[kBreakLine0 + 6] = ini_number(0);  // no break after the cycle
+    lines[kCheck1Line] = ini_number(1);      // mover
+    lines[kCheck2Line] = ini_number(1);      // clicks
+    lines[kCheck3Line] = ini_number(0);      // autorun allowed
     lines[kAutorunLine] = "2";
-    lines[kHideInfoLine] = number(0);
+    lines[kHideInfoLine] = ini_number(0);
     const std::string written = surf_ini_text(lines);
     program_->write_file("surf.ini", written);
     const fs::path ini = fs::path(program_->folder()) / "surf.ini";
@@ -257,8 +206,8 @@ TEST_F(AcceptanceTest, ACapturedPositionIsKeptThroughSaveOptionsExitAndANewStart
     constexpr int kSlot = 2;  // "Position 3"
     constexpr Point kSpot{217, 663};
     std::vector<std::string> lines = default_surf_ini_lines();
-    lines[kHideInfoLine] = number(1);  // no info window at the capture
-    lines[kCheck3Line] = number(1);    // no autorun while the user works the menus
+    lines[kHideInfoLine] = ini_number(1);  // no info window at the capture
+    lines[kCheck3Line] = ini_number(1);    // no autorun while the user works the menus
     program_->write_file("surf.ini", surf_ini_text(lines));
     start_and_wait_for_window();
     const WindowInfo window = main_window();
@@ -276,9 +225,9 @@ TEST_F(AcceptanceTest, ACapturedPositionIsKeptThroughSaveOptionsExitAndANewStart
         [&] { return indicator_colour(*user_, main_window(), kSlot) == kIndicatorSet; }, 5s));
 
     choose_from_program_menu(0);  // "Save options"
-    lines[slot_line(kSlot)] = number(kSpot.x);
-    lines[slot_line(kSlot) + 1] = number(kSpot.y);
-    lines[slot_line(kSlot) + 2] = number(1);
+    lines[slot_line(kSlot)] = ini_number(kSpot.x);
+    lines[slot_line(kSlot) + 1] = ini_number(kSpot.y);
+    lines[slot_line(kSlot) + 2] = ini_number(1);
     const std::string saved = surf_ini_text(lines);
     EXPECT_TRUE(wait_until([&] { return program_->read_file("surf.ini") == saved; }, 10s))
         << "surf.ini after Save options:\n"

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <memory>
 #include <thread>
 
+#include "tests/e2e/support/program_fixture.h"
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/screen_pixels.h"
 #include "tests/e2e/support/wait.h"
@@ -20,15 +20,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Controls in twips: (left, top, width, height).
-struct TwipsRect {
-    double left, top, width, height;
-};
-constexpr TwipsRect position_button(int slot) {
-    return {1920, 3720 + 360.0 * slot, 950, 255};
-}
 constexpr TwipsRect kClicksEnabled{240, 3720, 1095, 195};  // "Enabled" of the clicks section
-constexpr TwipsRect kRun{4560, 7080, 1455, 615};
 
 // The info window's client area and controls.
 constexpr const char* kInfoTitle = "Info";
@@ -44,59 +36,10 @@ constexpr int kBreakLine0 = 21;
 constexpr int kClicksEnabledLine = 29;
 constexpr int kHideInfoLine = 32;
 
-constexpr Point kRestingPlace{40, 40};
-
-bool same_place(const WindowInfo& a, const WindowInfo& b) {
-    return a.exists && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-class CaptureTest : public ::testing::Test {
+class CaptureTest : public RunningProgramTest {
 protected:
-    void SetUp() override {
-        if (test_display_name().empty()) {
-            GTEST_FAIL() << kNoTestDisplay;
-        }
-        if (ProgramUnderTest::built_program().empty()) {
-            GTEST_SKIP() << "this build has no program (PELMORAND_GUI off?)";
-        }
-        user_ = std::make_unique<XDisplay>();
-        bells_ = std::make_unique<BellCounter>();
-        program_ = std::make_unique<ProgramUnderTest>();
-        user_->move_pointer(kRestingPlace.x, kRestingPlace.y);
-    }
-
-    WindowInfo main_window() { return user_->window_info(kMainWindowTitle); }
     WindowInfo info_window() { return user_->window_info(kInfoTitle); }
 
-    // Waits until the window is shown in the normal state and has stopped moving (windows centre
-    // themselves once first exposed, and openbox animates a restore).
-    bool wait_until_settled(const char* title) {
-        if (!wait_until([&] { return user_->window_info(title).shown_normal(); }, 20s)) {
-            return false;
-        }
-        WindowInfo last = user_->window_info(title);
-        return wait_until(
-            [&] {
-                const WindowInfo now = user_->window_info(title);
-                const bool still = same_place(now, last);
-                last = now;
-                return still;
-            },
-            5s, 250ms);
-    }
-
-    void start_and_wait_for_window() {
-        program_->start();
-        ASSERT_TRUE(wait_until_settled(kMainWindowTitle)) << "the main window did not settle";
-    }
-
-    void click_at(Point p) {
-        user_->move_pointer(p.x, p.y);
-        user_->click();
-    }
-    void click_main(const TwipsRect& r) {
-        click_at(main_window_point(main_window(), r.left, r.top, r.width, r.height));
-    }
     Point info_point(const TwipsRect& r) {
         return layout_point(info_window(), kInfoWidth, kInfoHeight, r.left + r.width / 2,
                             r.top + r.height / 2);
@@ -146,7 +89,7 @@ protected:
 
     // A click on the position button of `slot` starts a capture: the main window goes away.
     void start_capture(int slot) {
-        click_main(position_button(slot));
+        click_control(position_button(slot));
         ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s))
             << "the click on Position " << slot + 1 << " did not start a capture";
     }
@@ -160,10 +103,6 @@ protected:
         ASSERT_TRUE(wait_until([&] { return same_place(main_window(), window_before); }, 5s))
             << "the restored window is not where it was";
     }
-
-    std::unique_ptr<XDisplay> user_;
-    std::unique_ptr<BellCounter> bells_;
-    std::unique_ptr<ProgramUnderTest> program_;
 };
 
 TEST_F(CaptureTest, EnterStoresTheSpotLightsItsIndicatorAndARunClicksThere) {
@@ -197,7 +136,7 @@ TEST_F(CaptureTest, EnterStoresTheSpotLightsItsIndicatorAndARunClicksThere) {
     // Clicks enabled by a real click on the box, then RUN: the cycle clicks the captured spot.
     EXPECT_TRUE(click_check_box(main_window(), kMainLayoutWidth, kMainLayoutHeight, kClicksEnabled))
         << "the clicks' Enabled box shows no mark after the click";
-    click_main(kRun);
+    click_run();
     ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s)) << "RUN did not start";
     // RUN saves the spot and the ticked box with the rest.
     lines[slot_line(1)] = " " + std::to_string(spot.x) + " ";
@@ -224,7 +163,7 @@ TEST_F(CaptureTest, TheInfoWindowComesWithACaptureUntilItsBoxIsTicked) {
     const WindowInfo window = main_window();
 
     start_capture(0);
-    ASSERT_TRUE(wait_until_settled(kInfoTitle)) << "no info window at the capture";
+    ASSERT_TRUE(window_settles(kInfoTitle)) << "no info window at the capture";
 
     // Tick "do not show this window again" and see the box show its mark.
     EXPECT_TRUE(click_check_box(info_window(), kInfoWidth, kInfoHeight, kDoNotShowAgain))

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/support/mover_support.h"
+#include "tests/e2e/support/program_fixture.h"
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
@@ -32,7 +33,7 @@ TEST_F(MoverTest, DrawsAClockwiseSpiralKeepsTheSessionBusyAndYieldsToASmallMove)
         << "the mover did not move the pointer";
 
     unsigned long max_idle_ms = 0;
-    const std::vector<PointerSample> samples = sample_moving_pointer(45, 3s, &max_idle_ms);
+    const std::vector<PointerSample> samples = sample_moving_pointer(*user_, 45, 3s, &max_idle_ms);
     ASSERT_GE(samples.size(), 45U) << "the pointer hardly moved";
     const Spiral spiral = Spiral::for_screen(user_->screen_size());
     for (size_t i = 0; i < samples.size(); ++i) {

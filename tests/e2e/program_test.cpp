@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/e2e/support/program_fixture.h"
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/scratch_x_server.h"
 #include "tests/e2e/support/wait.h"
@@ -21,78 +22,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The main window's client area and RUN button, in twips (1/1440 inch). The window draws them
-// at the screen's DPI below its menu bar.
-constexpr double kClientWidthTwips = 6255;
-constexpr double kClientHeightTwips = 7950;
-constexpr double kRunLeft = 4560, kRunTop = 7080, kRunWidth = 1455, kRunHeight = 615;
-
-constexpr double kPosition1Left = 1920, kPosition1Top = 3720, kPosition1Width = 950,
-                 kPosition1Height = 255;
-
 constexpr int kSurfIniHideInfoLine = 32;
 constexpr int kSurfIniAutorunLine = 31;  // line 32, counted from 0
 constexpr int kSurfIniListSourceLine = 2;
 constexpr int kSurfIniLinkSecondsLine = 1;
 
-// Where the user's pointer rests before the program starts: away from the centred window and
-// from the mover's circle.
-constexpr Point kRestingPlace{40, 40};
-
-bool same_place(const WindowInfo& a, const WindowInfo& b) {
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public RunningProgramTest {
 protected:
-    void SetUp() override {
-        if (test_display_name().empty()) {
-            GTEST_FAIL() << kNoTestDisplay;
-        }
-        if (ProgramUnderTest::built_program().empty()) {
-            GTEST_SKIP() << "this build has no program (PELMORAND_GUI off?)";
-        }
-        user_ = std::make_unique<XDisplay>();
-        bells_ = std::make_unique<BellCounter>();
-        program_ = std::make_unique<ProgramUnderTest>();
-        user_->move_pointer(kRestingPlace.x, kRestingPlace.y);
-    }
-
-    WindowInfo main_window() { return user_->window_info(kMainWindowTitle); }
-
-    // Starts the program and waits until its main window is shown in the normal state.
-    // Starts the program and waits until its main window is shown in the normal state and has
-    // stopped moving (the window centres itself once it is first exposed).
-    void start_and_wait_for_window() {
-        program_->start();
-        ASSERT_TRUE(wait_until([&] { return main_window().shown_normal(); }, 20s))
-            << "the main window did not appear";
-        WindowInfo last = main_window();
-        ASSERT_TRUE(wait_until(
-            [&] {
-                const WindowInfo now = main_window();
-                const bool still = same_place(now, last);
-                last = now;
-                return still;
-            },
-            5s, 250ms))
-            << "the main window keeps moving";
-    }
-
-    // The middle of a control given in twips, on the root window: the client area sits at the
-    // bottom of the window, below the menu bar, scaled from twips as the window's width shows.
-    Point control_centre(double left, double top, double width, double height) {
-        const WindowInfo w = main_window();
-        const double scale = w.width / kClientWidthTwips;  // pixels per twip
-        const int client_top =
-            w.y + w.height - static_cast<int>(std::lround(kClientHeightTwips * scale));
-        return {w.x + static_cast<int>(std::lround((left + width / 2) * scale)),
-                client_top + static_cast<int>(std::lround((top + height / 2) * scale))};
-    }
-    Point run_button() { return control_centre(kRunLeft, kRunTop, kRunWidth, kRunHeight); }
-    Point position1_button() {
-        return control_centre(kPosition1Left, kPosition1Top, kPosition1Width, kPosition1Height);
-    }
+    Point position1_button() { return control_centre(position_button(0)); }
 
     // Waits for the mover's first step away from where the user left the pointer, then samples
     // the pointer for a second: every position lies on the mover's circle about the screen
@@ -132,10 +69,6 @@ protected:
         EXPECT_TRUE(restored) << "moving the mouse did not stop the run";
         return last;
     }
-
-    std::unique_ptr<XDisplay> user_;
-    std::unique_ptr<BellCounter> bells_;
-    std::unique_ptr<ProgramUnderTest> program_;
 };
 
 TEST_F(ProgramTest, OpensCentredInTheNormalStateAndLeavesThePointerAlone) {

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/support/mover_support.h"
+#include "tests/e2e/support/program_fixture.h"
 #include "tests/e2e/support/program_under_test.h"
+#include "tests/e2e/support/screen_pixels.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
 #include "ui/main_window_model.h"
@@ -22,8 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The list-source option "defaultlinks.TXT" of the main window's layout, in twips.
-constexpr double kOption3Left = 240, kOption3Top = 1320, kOption3Width = 1575, kOption3Height = 255;
+// The list-source option "defaultlinks.TXT" of the main window.
+constexpr TwipsRect kOption3{240, 1320, 1575, 255};
 // The height of the client area's top strip where the first printed link would appear.
 constexpr double kFirstPrintedLineTwips = 300;
 
@@ -124,7 +125,7 @@ TEST_F(SurfingTest, ClickingTheDefaultListOptionThenRunOpensTheShippedDefaultLin
     lines[kIniCheck3] = ini_number(1);  // no autorun: only the clicks start anything
     write_surf_ini(lines);
     start_and_wait_for_window();
-    click_at(control_centre(kOption3Left, kOption3Top, kOption3Width, kOption3Height));
+    click_control(kOption3);
     click_run();
     ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s)) << "no run started";
     ASSERT_TRUE(wait_until([&] { return program_->opened_urls().size() >= 3; }, 30s))

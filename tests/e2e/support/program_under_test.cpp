@@ -44,6 +44,10 @@ std::vector<std::string> default_surf_ini_lines() {
     return lines;
 }
 
+std::string ini_number(long value) {
+    return value < 0 ? std::to_string(value) + " " : " " + std::to_string(value) + " ";
+}
+
 std::string surf_ini_text(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -23,6 +24,27 @@ int channel(unsigned long pixel, unsigned long mask) {
     return static_cast<int>((value * 255 + max / 2) / max);
 }
 
+// Runs `use` on the image of a rectangle of the root window; not at all when the rectangle does
+// not lie on the screen (reading outside the root window is a protocol error that would end the
+// test program).
+template <typename Use>
+void with_root_image(XDisplay& display, int x, int y, int width, int height, Use&& use) {
+    Display* d = display.raw();
+    const Point screen = display.screen_size();
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > screen.x ||
+        y + height > screen.y) {
+        return;
+    }
+    XSync(d, False);
+    XImage* image = XGetImage(d, display.root(), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        throw std::runtime_error("cannot read the screen's pixels");
+    }
+    use(*image);
+    XDestroyImage(image);
+}
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const Colour& colour) {
@@ -30,32 +52,62 @@ std::ostream& operator<<(std::ostream& out, const Colour& colour) {
 }
 
 std::vector<Colour> area_colours(XDisplay& display, Point top_left, int width, int height) {
-    Display* d = display.raw();
-    const Point screen = display.screen_size();
-    // Reading outside the root window is a protocol error that would end the test program.
-    if (width <= 0 || height <= 0 || top_left.x < 0 || top_left.y < 0 ||
-        top_left.x + width > screen.x || top_left.y + height > screen.y) {
-        return {};
-    }
-    XSync(d, False);
-    XImage* image =
-        XGetImage(d, display.root(), top_left.x, top_left.y, static_cast<unsigned>(width),
-                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr) {
-        throw std::runtime_error("cannot read the screen's pixels");
-    }
-    const Visual* visual = DefaultVisual(d, DefaultScreen(d));
     std::vector<Colour> colours;
-    colours.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            colours.push_back({channel(pixel, visual->red_mask), channel(pixel, visual->green_mask),
-                               channel(pixel, visual->blue_mask)});
+    with_root_image(display, top_left.x, top_left.y, width, height, [&](XImage& image) {
+        colours.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned long pixel = XGetPixel(&image, x, y);
+                colours.push_back({channel(pixel, image.red_mask), channel(pixel, image.green_mask),
+                                   channel(pixel, image.blue_mask)});
+            }
+        }
+    });
+    return colours;
+}
+
+std::vector<unsigned long> screen_pixels(XDisplay& display, int x, int y, int width, int height) {
+    std::vector<unsigned long> pixels;
+    with_root_image(display, x, y, width, height, [&](XImage& image) {
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                pixels.push_back(XGetPixel(&image, column, row));
+            }
+        }
+    });
+    return pixels;
+}
+
+std::vector<std::pair<int, int>> dark_column_runs(XDisplay& display, int x, int y, int width,
+                                                  int height, int min_gap) {
+    std::vector<bool> dark(static_cast<size_t>(std::max(width, 0)), false);
+    with_root_image(display, x, y, width, height, [&](XImage& image) {
+        const auto fraction = [](int value) { return value / 255.0; };
+        for (int column = 0; column < width; ++column) {
+            for (int row = 0; row < height; ++row) {
+                const unsigned long pixel = XGetPixel(&image, column, row);
+                const double luminance = 0.3 * fraction(channel(pixel, image.red_mask)) +
+                                         0.59 * fraction(channel(pixel, image.green_mask)) +
+                                         0.11 * fraction(channel(pixel, image.blue_mask));
+                if (luminance < 0.4) {
+                    dark[static_cast<size_t>(column)] = true;
+                    break;
+                }
+            }
+        }
+    });
+    std::vector<std::pair<int, int>> runs;
+    for (int column = 0; column < width; ++column) {
+        if (!dark[static_cast<size_t>(column)]) {
+            continue;
+        }
+        if (!runs.empty() && column + x - runs.back().second <= min_gap) {
+            runs.back().second = column + x;
+        } else {
+            runs.push_back({column + x, column + x});
         }
     }
-    XDestroyImage(image);
-    return colours;
+    return runs;
 }
 
 Colour pixel_colour(XDisplay& display, Point at) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/support/x_display.h"
@@ -24,6 +25,14 @@ Colour pixel_colour(XDisplay& display, Point at);
 // The colours of a rectangle of the root window, row by row; to tell whether an area has been
 // repainted. Empty when the rectangle does not lie on the screen.
 std::vector<Colour> area_colours(XDisplay& display, Point top_left, int width, int height);
+// The pixel values of a rectangle of the root window, row by row, for comparing two moments.
+// Empty when the rectangle does not lie on the screen.
+std::vector<unsigned long> screen_pixels(XDisplay& display, int x, int y, int width, int height);
+// The columns of a strip of the screen that hold dark pixels (text), as runs {first column, last
+// column} on the root window; dark columns at most `min_gap` apart belong to one run. No runs
+// when the strip does not lie on the screen.
+std::vector<std::pair<int, int>> dark_column_runs(XDisplay& display, int x, int y, int width,
+                                                  int height, int min_gap);
 
 struct ScreenRect {
     int x = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct Point {
     int y = 0;
     bool operator==(const Point&) const = default;
 };
+inline std::ostream& operator<<(std::ostream& out, const Point& p) {
+    return out << "(" << p.x << "," << p.y << ")";
+}
 
 // State of a top-level client window as the window manager and the server report it.
 struct WindowInfo {
@@ -158,5 +162,8 @@ private:
     int x_, y_, width_, height_;
     std::vector<ButtonEvent> events_;
 };
+inline std::ostream& operator<<(std::ostream& out, const TargetWindow::ButtonEvent& e) {
+    return out << (e.press ? "press " : "release ") << e.button << " at " << e.root;
+}
 
 }  // namespace pelmorand::e2e
