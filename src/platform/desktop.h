@@ -3,13 +3,9 @@
 #include <cstdint>
 #include <string>
 
-namespace pelmorand {
+#include "platform/geometry.h"
 
-struct ScreenPoint {
-    int32_t x = 0;
-    int32_t y = 0;
-    bool operator==(const ScreenPoint&) const = default;
-};
+namespace pelmorand {
 
 struct ScreenSize {
     double width = 0;   // pixels
