@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The same bytes as the text of a box, saved and restored.
     pelmorand::SurfIni ini;
-    ini.text1 = std::string(bytes);
-    ini.text2 = std::string(bytes.substr(0, bytes.size() / 2));
-    std::string expected1 = ini.text1;
-    std::string expected2 = ini.text2;
+    ini.list_path = std::string(bytes);
+    ini.autorun_seconds = std::string(bytes.substr(0, bytes.size() / 2));
+    std::string expected1 = ini.list_path;
+    std::string expected2 = ini.autorun_seconds;
     for (std::string* text : {&expected1, &expected2}) {
         std::erase(*text, '\r');
         std::erase(*text, '\n');
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file = pelmorand::format_surf_ini(ini);
     check(count_line_ends(file) == pelmorand::SurfIni::kLines);
     const pelmorand::SurfIni back = pelmorand::parse_surf_ini(file);
-    check(back.text1 == expected1);
-    check(back.text2 == expected2);
-    check(back.breaks == ini.breaks && back.hide_info == ini.hide_info);
+    check(back.list_path == expected1);
+    check(back.autorun_seconds == expected2);
+    check(back.breaks == ini.breaks && back.info_window_hidden == ini.info_window_hidden);
     return 0;
 }

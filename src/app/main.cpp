@@ -6,8 +6,7 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/desktop.h"
-#include "platform/desktop_factory.h"
+#include "platform/qt/linux_desktop.h"
 #include "ui/main_window_model.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/secondary_windows_qt.h"
@@ -46,9 +45,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Pelmorand");
     QApplication::setApplicationVersion("2.1");
 
-    std::unique_ptr<pelmorand::Desktop> desktop;
+    std::unique_ptr<pelmorand::LinuxDesktop> desktop;
     try {
-        desktop = pelmorand::make_desktop();
+        desktop = std::make_unique<pelmorand::LinuxDesktop>();
     } catch (const std::exception& error) {
         QMessageBox box(QMessageBox::Critical, kTitle, QString::fromUtf8(error.what()),
                         QMessageBox::Ok);
@@ -56,14 +55,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    pelmorand::QtSecondaryWindows windows(*desktop);
-    pelmorand::MainWindowModel model(*desktop, windows);
+    pelmorand::QtSecondaryWindows windows(desktop->bundle().program_files);
+    pelmorand::MainWindowModel model(desktop->bundle(), windows);
     windows.attach(model.state());
     pelmorand::MainWindow window(model);
     QApplication::setWindowIcon(window.windowIcon());
 
     // The load restores surf.ini into the controls before the window is first seen.
-    model.form_load();
+    model.start_up();
     window.sync();
     window.show_centred();
     return app.exec();

@@ -1,6 +1,6 @@
 #include "engine/clock.h"
 
-#include "platform/desktop.h"
+#include "platform/clock.h"
 
 namespace pelmorand {
 namespace {
@@ -14,10 +14,10 @@ double clock_precision(double seconds) {
     return seconds;
 }
 
-double clock_now(Desktop& desktop) { return clock_precision(desktop.clock_seconds()); }
+double clock_now(Clock& clock) { return clock_precision(clock.seconds_since_start_day()); }
 
-bool deadline_passed(Desktop& desktop, double deadline) {
-    return clock_now(desktop) > clock_precision(deadline);
+bool deadline_passed(Clock& clock, double deadline) {
+    return clock_now(clock) > clock_precision(deadline);
 }
 
 }  // namespace pelmorand

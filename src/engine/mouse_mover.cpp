@@ -14,12 +14,11 @@ constexpr int32_t kMinRadius = 20;
 constexpr double kAngleStep = 0.15;
 }  // namespace
 
-MoverStep move_mouse(RunState& state, Desktop& desktop) {
-    const ScreenPoint read = desktop.cursor_pos();
+MoverStep move_mouse(RunState& state, const Desktop& desktop) {
+    const ScreenPoint read = desktop.pointer.position();
     state.last_x = read.x;
     state.last_y = read.y;
-    if (deadline_passed(desktop, state.watch_from) &&
-        (state.last_y != state.cursor_y || state.cursor_x != state.last_x)) {
+    if (deadline_passed(desktop.clock, state.watch_from) && cursor_moved(state)) {
         return MoverStep::UserMoved;
     }
 
@@ -37,7 +36,7 @@ MoverStep move_mouse(RunState& state, Desktop& desktop) {
     // x: the sum is rounded once; y: the offset is already rounded.
     state.cursor_x = to_int16(state.center_x + state.offset_x);
     state.cursor_y = to_int16(state.center_y + state.offset_y);
-    desktop.set_cursor_pos(state.cursor_x, state.cursor_y);
+    desktop.pointer.move_to({state.cursor_x, state.cursor_y});
     return MoverStep::Moved;
 }
 

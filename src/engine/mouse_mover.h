@@ -2,7 +2,7 @@
 
 namespace pelmorand {
 
-class Desktop;
+struct Desktop;
 struct RunState;
 
 enum class MoverStep { Moved, UserMoved };
@@ -11,6 +11,6 @@ enum class MoverStep { Moved, UserMoved };
 // grace time after RUN has passed, the user has moved the mouse and nothing moves (the caller
 // stops the run). Otherwise the cursor goes to the next point of the growing and shrinking
 // circle about the screen centre, clockwise on screen.
-MoverStep move_mouse(RunState& state, Desktop& desktop);
+MoverStep move_mouse(RunState& state, const Desktop& desktop);
 
 }  // namespace pelmorand

@@ -17,92 +17,94 @@ constexpr double kStartupExtraSeconds = 3;
 constexpr double kGraceSeconds = 1;
 }  // namespace
 
-double RunController::autorun_seconds() const { return text_value(controls_.text2); }
+double RunController::autorun_seconds() const { return text_value(controls_.autorun_seconds); }
 
-void RunController::form_load() {
-    state_.form_ready = false;
-    hooks_.load_all();
-    state_.autorun_at = clock_now(desktop_) + autorun_seconds() + kStartupExtraSeconds;
-    controls_.timer1.enabled = true;
-    controls_.timer2.enabled = false;
-    controls_.timer3.enabled = false;
-    controls_.timer1.interval_ms = kIdleWatchMs;
-    controls_.timer2.interval_ms = kRunTickMs;
-    controls_.timer3.interval_ms = kEnterPollMs;
+void RunController::start_up() {
+    state_.window_ready = false;
+    hooks_.restore_settings();
+    state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds() + kStartupExtraSeconds;
+    controls_.idle_watch.enabled = true;
+    controls_.run_ticker.enabled = false;
+    controls_.capture_poll.enabled = false;
+    controls_.idle_watch.interval_ms = kIdleWatchMs;
+    controls_.run_ticker.interval_ms = kRunTickMs;
+    controls_.capture_poll.interval_ms = kEnterPollMs;
     controls_.window_state = WindowState::Normal;
-    const ScreenSize screen = desktop_.screen_size();
-    state_.center_x = to_int32(screen.width / 2);
-    state_.center_y = to_int32(screen.height / 2);
-    state_.max_radius = to_int32(state_.center_y * 0.9);
+    // The circle stays on the primary monitor, about its centre, whatever lies beside it.
+    const ScreenRect monitor = desktop_.screen.primary_monitor();
+    const int32_t half_width = to_int32(monitor.width / 2.0);
+    const int32_t half_height = to_int32(monitor.height / 2.0);
+    state_.center_x = monitor.x + half_width;
+    state_.center_y = monitor.y + half_height;
+    state_.max_radius = to_int32(half_height * 0.9);
     state_.shrinking = false;
 }
 
 void RunController::idle_tick() {
-    state_.form_ready = true;
+    state_.window_ready = true;
     // The view applies the fixed outer size whenever the state is normal after this tick.
     if (controls_.window_state == WindowState::Maximised) {
         controls_.window_state = WindowState::Normal;
     }
-    controls_.command1_enabled = controls_.list_source == ListSource::HtmlList;
+    controls_.convert_enabled = controls_.list_source == ListSource::HtmlList;
 
-    if (controls_.check3 != 0) {
-        state_.autorun_at = clock_now(desktop_) + autorun_seconds();
+    if (controls_.autorun_disabled != 0) {
+        state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();
         return;
     }
-    if (deadline_passed(desktop_, state_.autorun_at)) {
+    if (deadline_passed(desktop_.clock, state_.autorun_at)) {
         if (autorun_seconds() < 1) {
-            controls_.text2 = "1";
+            controls_.autorun_seconds = "1";
         }
-        controls_.timer1.enabled = false;
+        controls_.idle_watch.enabled = false;
         run();
-        desktop_.beep();
+        desktop_.sound.beep();
         return;
     }
-    const ScreenPoint read = desktop_.cursor_pos();
+    const ScreenPoint read = desktop_.pointer.position();
     state_.cursor_x = to_int16(read.x);
     state_.cursor_y = to_int16(read.y);
-    if (state_.last_y != state_.cursor_y || state_.last_x != state_.cursor_x) {
-        state_.autorun_at = clock_now(desktop_) + autorun_seconds();
+    if (cursor_moved(state_)) {
+        state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();
     }
     state_.last_x = state_.cursor_x;
     state_.last_y = state_.cursor_y;
 }
 
 void RunController::run() {
-    controls_.timer2.enabled = true;
-    hide_me();
+    controls_.run_ticker.enabled = true;
+    minimise_window();
     if (controls_.list_source != ListSource::Disabled) {
-        state_.next_load_at = clock_now(desktop_) + text_value(controls_.text3);
+        state_.next_load_at = clock_now(desktop_.clock) + text_value(controls_.link_interval);
         hooks_.load_links();
     }
-    state_.step = -1;
-    state_.watch_from = clock_now(desktop_) + kGraceSeconds;
-    hooks_.save_all();
+    state_.click_step = -1;
+    state_.watch_from = clock_now(desktop_.clock) + kGraceSeconds;
+    hooks_.save_settings();
 }
 
 void RunController::run_tick() {
-    if (controls_.check2 == 1 && deadline_passed(desktop_, state_.next_click_at)) {
+    if (controls_.clicks_enabled == 1 && deadline_passed(desktop_.clock, state_.next_click_at)) {
         click_transition(state_, desktop_);
     }
     if (controls_.list_source != ListSource::Disabled &&
-        deadline_passed(desktop_, state_.next_load_at)) {
+        deadline_passed(desktop_.clock, state_.next_load_at)) {
         hooks_.open_next_link();
     }
-    if (controls_.check1 == 1) {
+    if (controls_.mover_enabled == 1) {
         if (move_mouse(state_, desktop_) == MoverStep::UserMoved) {
             stop_run();
         }
     } else {
-        watch_mouse();
+        watch_for_user_movement();
     }
 }
 
-void RunController::watch_mouse() {
-    const ScreenPoint read = desktop_.cursor_pos();
+void RunController::watch_for_user_movement() {
+    const ScreenPoint read = desktop_.pointer.position();
     state_.cursor_x = to_int16(read.x);
     state_.cursor_y = to_int16(read.y);
-    if (deadline_passed(desktop_, state_.watch_from) &&
-        (state_.last_y != state_.cursor_y || state_.cursor_x != state_.last_x)) {
+    if (deadline_passed(desktop_.clock, state_.watch_from) && cursor_moved(state_)) {
         stop_run();
         return;
     }
@@ -111,15 +113,15 @@ void RunController::watch_mouse() {
 }
 
 void RunController::stop_run() {
-    desktop_.beep();
-    controls_.timer2.enabled = false;
-    state_.autorun_at = clock_now(desktop_) + autorun_seconds();
-    controls_.timer1.enabled = true;
-    show_me();
+    desktop_.sound.beep();
+    controls_.run_ticker.enabled = false;
+    state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();
+    controls_.idle_watch.enabled = true;
+    restore_window();
 }
 
-void RunController::hide_me() { controls_.window_state = WindowState::Minimised; }
+void RunController::minimise_window() { controls_.window_state = WindowState::Minimised; }
 
-void RunController::show_me() { controls_.window_state = WindowState::Normal; }
+void RunController::restore_window() { controls_.window_state = WindowState::Normal; }
 
 }  // namespace pelmorand

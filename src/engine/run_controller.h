@@ -2,7 +2,7 @@
 
 namespace pelmorand {
 
-class Desktop;
+struct Desktop;
 struct Controls;
 struct RunState;
 
@@ -10,8 +10,8 @@ struct RunState;
 class RunHooks {
 public:
     virtual ~RunHooks() = default;
-    virtual void load_all() = 0;    // restore surf.ini into the controls and the run state
-    virtual void save_all() = 0;    // write surf.ini
+    virtual void restore_settings() = 0;    // restore surf.ini into the controls and the run state
+    virtual void save_settings() = 0;    // write surf.ini
     virtual void load_links() = 0;  // fill the link table from the chosen list
     virtual void open_next_link() = 0;  // pick, open and print the next link
 };
@@ -23,14 +23,14 @@ public:
     RunController(RunState& state, Controls& controls, Desktop& desktop, RunHooks& hooks)
         : state_(state), controls_(controls), desktop_(desktop), hooks_(hooks) {}
 
-    void form_load();
+    void start_up();
     void idle_tick();  // every 100 ms while Timer1 is enabled
     void run();        // the RUN button; the autorun performs the same
     void run_tick();   // every 50 ms while Timer2 is enabled
-    void watch_mouse();
+    void watch_for_user_movement();
     void stop_run();
-    void hide_me();
-    void show_me();
+    void minimise_window();
+    void restore_window();
 
 private:
     double autorun_seconds() const;

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "links/link_table.h"
+
 namespace pelmorand {
 
 // The state that the handlers share. One instance lives as long as the program; nothing resets
 // it, so every field keeps its value from one run to the next.
 struct RunState {
-    static constexpr int kMaxLinks = 100;
     static constexpr int kSlots = 6;
     static constexpr int kBreaks = 7;  // one before each slot's click, one after the cycle
 
@@ -33,7 +34,7 @@ struct RunState {
     int16_t cursor_y = 0;
 
     // Link table: entries 1..link_count are used, entry 0 never.
-    std::array<std::string, kMaxLinks + 1> links;
+    LinkTable links;
     int32_t link_count = 0;
     int32_t link_index = 0;
     int16_t last_link_index = 0;
@@ -45,14 +46,19 @@ struct RunState {
     double next_click_at = 0;
 
     // Click cycle step, -1 to 5; also the slot a pending capture stores into.
-    int16_t step = 0;
+    int16_t click_step = 0;
     std::array<int32_t, kSlots> click_x{};
     std::array<int32_t, kSlots> click_y{};
     std::array<int16_t, kSlots> click_active{};  // only 1 counts as set
     std::array<int16_t, kBreaks> breaks{};        // 0..5 seconds, 6 minutes
 
-    int16_t hide_info = 0;    // 1 when the capture's info window is not to be shown
-    bool form_ready = false;  // false until the first idle-watch tick
+    int16_t info_window_hidden = 0;    // 1 when the capture's info window is not to be shown
+    bool window_ready = false;  // false until the first idle-watch tick
 };
+
+// Whether the two cursor readings differ: the one test every movement check makes.
+inline bool cursor_moved(const RunState& state) {
+    return state.last_x != state.cursor_x || state.last_y != state.cursor_y;
+}
 
 }  // namespace pelmorand

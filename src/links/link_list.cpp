@@ -6,7 +6,6 @@
 namespace pelmorand {
 namespace {
 
-constexpr int kMaxLinks = RunState::kMaxLinks;
 constexpr size_t kShortestTextLink = 5;
 constexpr std::string_view kHref = "href=\"http://";  // 13 characters
 constexpr size_t kUrlOffset = 6;                      // from the h of href to the h of http

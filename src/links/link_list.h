@@ -1,16 +1,12 @@
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
-#include "engine/run_state.h"
+#include "links/link_table.h"
 #include "links/read_item.h"
 
 namespace pelmorand {
-
-// The link table: entries 1..n hold the links of a load, entry 0 is never used.
-using LinkTable = std::array<std::string, RunState::kMaxLinks + 1>;
 
 // Which stages read a list: a text list runs the text stage and then the HTML stage on what it
 // left unread, an HTML list only the HTML stage, the default list only the text stage.

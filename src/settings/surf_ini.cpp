@@ -78,7 +78,7 @@ private:
 };
 
 void read_items(Items& items, SurfIni& ini) {
-    if (!items.text(ini.text1) || !items.text(ini.text3) || !items.number(ini.list_source)) {
+    if (!items.text(ini.list_path) || !items.text(ini.link_interval) || !items.number(ini.list_source)) {
         return;
     }
     for (int i = 0; i < SurfIni::kSlots; ++i) {
@@ -92,11 +92,11 @@ void read_items(Items& items, SurfIni& ini) {
             return;
         }
     }
-    if (!items.number(ini.check1) || !items.number(ini.check2) || !items.number(ini.check3) ||
-        !items.text(ini.text2)) {
+    if (!items.number(ini.mover_enabled) || !items.number(ini.clicks_enabled) || !items.number(ini.autorun_disabled) ||
+        !items.text(ini.autorun_seconds)) {
         return;
     }
-    items.number(ini.hide_info);
+    items.number(ini.info_window_hidden);
 }
 
 }  // namespace
@@ -115,9 +115,9 @@ std::string surf_ini_text_line(std::string_view text) {
 
 std::string format_surf_ini(const SurfIni& ini) {
     std::string out;
-    out.reserve(256 + ini.text1.size() + ini.text2.size() + ini.text3.size());
-    append_text(out, ini.text1);
-    append_text(out, ini.text3);
+    out.reserve(256 + ini.list_path.size() + ini.autorun_seconds.size() + ini.link_interval.size());
+    append_text(out, ini.list_path);
+    append_text(out, ini.link_interval);
     append_number(out, ini.list_source);
     for (int i = 0; i < SurfIni::kSlots; ++i) {
         append_number(out, ini.click_x[i]);
@@ -127,11 +127,11 @@ std::string format_surf_ini(const SurfIni& ini) {
     for (const int16_t value : ini.breaks) {
         append_number(out, value);
     }
-    append_number(out, ini.check1);
-    append_number(out, ini.check2);
-    append_number(out, ini.check3);
-    append_text(out, ini.text2);
-    append_number(out, ini.hide_info);
+    append_number(out, ini.mover_enabled);
+    append_number(out, ini.clicks_enabled);
+    append_number(out, ini.autorun_disabled);
+    append_text(out, ini.autorun_seconds);
+    append_number(out, ini.info_window_hidden);
     return out;
 }
 
@@ -141,9 +141,9 @@ SurfIni parse_surf_ini(std::string_view bytes) {
     read_items(items, ini);
     // The mover and the clicks run only at 1; the autorun is off whenever the value is not 0.
     // Any other value shows as the state the program acts on.
-    if (ini.check1 != 0 && ini.check1 != 1) ini.check1 = 0;
-    if (ini.check2 != 0 && ini.check2 != 1) ini.check2 = 0;
-    if (ini.check3 != 0 && ini.check3 != 1) ini.check3 = 1;
+    if (ini.mover_enabled != 0 && ini.mover_enabled != 1) ini.mover_enabled = 0;
+    if (ini.clicks_enabled != 0 && ini.clicks_enabled != 1) ini.clicks_enabled = 0;
+    if (ini.autorun_disabled != 0 && ini.autorun_disabled != 1) ini.autorun_disabled = 1;
     return ini;
 }
 

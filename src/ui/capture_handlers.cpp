@@ -6,54 +6,53 @@
 #include "ui/secondary_windows.h"
 
 namespace pelmorand {
-namespace {
-// Key down now and pressed since the previous poll: a fresh press of Enter.
-constexpr int16_t kFreshPress = -32767;
-}  // namespace
 
-void MainWindowModel::command3_click(int slot) {
+void MainWindowModel::start_capture(int slot) {
     state_.click_active.at(slot) = 1;
-    controls_.timer3.enabled = true;
-    state_.step = static_cast<int16_t>(slot);
+    controls_.capture_poll.enabled = true;
+    state_.click_step = static_cast<int16_t>(slot);
     capture_slot_ = slot;
-    if (state_.hide_info == 0) {
+    if (state_.info_window_hidden == 0) {
         windows_.show_info_window();
     }
-    run_.hide_me();
+    run_.minimise_window();
 }
 
-void MainWindowModel::timer3_tick() {
-    if (desktop_.enter_key_state() != kFreshPress) {
+void MainWindowModel::on_capture_poll() {
+    // Only a fresh press that is still down counts: a key held since before the capture started,
+    // or one already let go again, leaves the capture waiting.
+    const EnterKeyState enter = desktop_.enter_key.read();
+    if (!enter.down_now || !enter.pressed_since_last_read) {
         return;
     }
-    const ScreenPoint cursor = desktop_.cursor_pos();
-    // A run started meanwhile moves `step`; the position belongs to the button that asked for it.
-    const int slot = capture_slot_.value_or(state_.step);
+    const ScreenPoint cursor = desktop_.pointer.position();
+    // A run started meanwhile moves `click_step`; the position belongs to the button that asked for it.
+    const int slot = capture_slot_.value_or(state_.click_step);
     if (slot >= 0 && slot < RunState::kSlots) {
         state_.click_x.at(slot) = cursor.x;
         state_.click_y.at(slot) = cursor.y;
     }
     capture_slot_.reset();
-    controls_.timer3.enabled = false;
-    run_.show_me();
+    controls_.capture_poll.enabled = false;
+    run_.restore_window();
     show_positions();
-    desktop_.beep();
+    desktop_.sound.beep();
 }
 
-void MainWindowModel::command4_click(int slot) {
+void MainWindowModel::unset_position(int slot) {
     state_.click_active.at(slot) = 0;
     show_positions();
 }
 
 void MainWindowModel::set_break_text(int box, const std::string& text) {
-    controls_.text4.at(box) = text;
+    controls_.break_texts.at(box) = text;
     // A number beyond the 16-bit range gives the nearest end of the range.
     state_.breaks.at(box) = to_int16_clamped(text_value(text));
 }
 
 void MainWindowModel::show_positions() {
     for (int i = 0; i < RunState::kSlots; ++i) {
-        controls_.shape1.at(i) =
+        controls_.position_colours.at(i) =
             state_.click_active.at(i) == 1 ? Controls::kPositionSet : Controls::kPositionNotSet;
     }
 }

@@ -5,17 +5,17 @@
 namespace pelmorand {
 
 void InfoWindowModel::load() {
-    label1_ = kSteps;
-    check1_ = 0;
-    copy_check1();
+    links_found_label_ = kSteps;
+    mover_check_ = 0;
+    copy_dont_show_again();
 }
 
-void InfoWindowModel::timer1_tick() {
-    copy_check1();
+void InfoWindowModel::on_idle_watch_tick() {
+    copy_dont_show_again();
 }
 
-void InfoWindowModel::copy_check1() {
-    state_.hide_info = check1_;
+void InfoWindowModel::copy_dont_show_again() {
+    state_.info_window_hidden = mover_check_;
 }
 
 }  // namespace pelmorand

@@ -8,7 +8,7 @@ namespace pelmorand {
 struct RunState;
 
 // The capture's "Info" window without its widgets: the two steps of a capture and the switch
-// "do not show this window again", whose value the window copies into RunState::hide_info. A
+// "do not show this window again", whose value the window copies into RunState::info_window_hidden. A
 // window that is shown again is a new load: its box starts unchecked.
 class InfoWindowModel {
 public:
@@ -18,23 +18,23 @@ public:
 
     explicit InfoWindowModel(RunState& state) : state_(state) {}
 
-    // The window loads: sets the caption and copies the (unchecked) box into hide_info.
+    // The window loads: sets the caption and copies the (unchecked) box into info_window_hidden.
     void load();
-    // Every 90 ms while the window is open: copies the box into hide_info, so checking it takes
+    // Every 90 ms while the window is open: copies the box into info_window_hidden, so checking it takes
     // effect at once and unchecking it before the window closes undoes it.
-    void timer1_tick();
+    void on_idle_watch_tick();
     // The user ticked or cleared the box; read by the next tick.
-    void set_check1(int16_t value) { check1_ = value; }
+    void set_dont_show_again(int16_t value) { mover_check_ = value; }
 
-    int16_t check1() const { return check1_; }
-    const std::string& label1() const { return label1_; }
+    int16_t mover_enabled() const { return mover_check_; }
+    const std::string& links_found_caption() const { return links_found_label_; }
 
 private:
-    void copy_check1();
+    void copy_dont_show_again();
 
     RunState& state_;
-    int16_t check1_ = 0;
-    std::string label1_;
+    int16_t mover_check_ = 0;
+    std::string links_found_label_;
 };
 
 }  // namespace pelmorand

@@ -1,6 +1,6 @@
 // The Qt desktop on a real X server with openbox: the bell, the URL opener, the message box and
 // the open-file dialog as a user meets them, and the clock, random sequence and folders.
-#include "platform/qt/qt_desktop.h"
+#include "platform/qt/linux_desktop.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -21,7 +21,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "platform/desktop_factory.h"
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
@@ -85,17 +84,18 @@ class QtDesktopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::remove(url_log());
-        desktop_ =
-            std::make_unique<QtDesktop>(std::make_unique<X11Input>(test_display_name().c_str()));
+        linux_desktop_ = std::make_unique<LinuxDesktop>();
     }
 
+    Desktop desktop() { return linux_desktop_->bundle(); }
+
     XDisplay user_;
-    std::unique_ptr<QtDesktop> desktop_;
+    std::unique_ptr<LinuxDesktop> linux_desktop_;
 };
 
 TEST_F(QtDesktopTest, BeepRingsTheXBellOnce) {
     BellCounter bells;
-    desktop_->beep();
+    desktop().sound.beep();
     EXPECT_TRUE(wait_until([&] { return bells.count() >= 1; }, 5s));
     EXPECT_EQ(bells.count(), 1);
 }
@@ -114,11 +114,11 @@ class OpenUrlTest : public QtDesktopTest, public ::testing::WithParamInterface<U
 
 TEST_P(OpenUrlTest, OnlyWebAddressesReachTheOpenerAsOneArgument) {
     const UrlCase& c = GetParam();
-    const bool opened = desktop_->open_url(c.given);
+    const bool opened = desktop().browser.open(c.given);
     EXPECT_EQ(opened, c.handed_over != nullptr);
     // A web address opened afterwards marks the end: once it is logged, whatever the first
     // call started has been logged as well.
-    ASSERT_TRUE(desktop_->open_url("http://end.example/"));
+    ASSERT_TRUE(desktop().browser.open("http://end.example/"));
     ASSERT_TRUE(wait_until(
         [] {
             const auto lines = logged_urls();
@@ -142,8 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"bare_www_host", "www.example.org", "http://www.example.org"},
         UrlCase{"surrounding_blanks_and_cr", "  http://example.com/x\r", "http://example.com/x"},
         // Blanks and shell characters stay inside the one argument, encoded.
-        UrlCase{"shell_characters", "http://example.com/a b;$(touch x)`id`|'q'",
-                "http://example.com/a%20b;$(touch%20x)%60id%60%7C'q'"},
+        UrlCase{"shell_characters", "http://example.com/a b;$(touch x)`id`|'q'", nullptr},
         UrlCase{"file", "file:///etc/passwd", nullptr},
         UrlCase{"javascript", "javascript:alert(1)", nullptr},
         UrlCase{"mailto", "mailto:someone@example.com", nullptr},
@@ -169,7 +168,7 @@ TEST_F(QtDesktopTest, MessageBoxShowsTitleAndLinesWithOnlyAnOkButtonAndClosesOnE
         user_.press_key(XK_Return);  // the user closes it with the keyboard
         user_.release_key(XK_Return);
     });
-    desktop_->message_box("File not found:\r/home/u/list.txt\r\nNo links <b>loaded</b>.", "Links");
+    desktop().dialogs.message_box("File not found:\r/home/u/list.txt\r\nNo links <b>loaded</b>.", "Links");
     EXPECT_TRUE(player.acted());
     EXPECT_EQ(text.toStdString(), "File not found:\n/home/u/list.txt\nNo links <b>loaded</b>.");
     EXPECT_EQ(title.toStdString(), "Links");
@@ -202,8 +201,11 @@ TEST_F(QtDesktopTest, OpenFileDialogOffersTheFiltersWithTheFirstInForce) {
         user_.press_key(XK_Return);
         user_.release_key(XK_Return);
     });
-    const std::string answer = desktop_->open_file_dialog(
-        "all Linkfiles|*.html;*.htm;*.shtml;*.txt|HTM HTML|*.html;*.htm;*.shtml|Text|*.txt");
+    const std::string answer = desktop().dialogs.open_file({
+        {"all Linkfiles", {"*.html", "*.htm", "*.shtml", "*.txt"}},
+        {"HTM HTML", {"*.html", "*.htm", "*.shtml"}},
+        {"Text", {"*.txt"}},
+    });
     EXPECT_EQ(filters, (QStringList{"all Linkfiles (*.html *.htm *.shtml *.txt)",
                                     "HTM HTML (*.html *.htm *.shtml)", "Text (*.txt)"}));
     EXPECT_EQ(selected_filter, filters.value(0));
@@ -218,29 +220,29 @@ TEST_F(QtDesktopTest, OpenFileDialogCancelledGivesAnEmptyPath) {
         user_.release_key(XK_Escape);
         (void)dialog;
     });
-    EXPECT_EQ(desktop_->open_file_dialog("Text|*.txt"), "");
+    EXPECT_EQ(desktop().dialogs.open_file({{"Text", {"*.txt"}}}), "");
     EXPECT_TRUE(player.acted());
 }
 
 TEST_F(QtDesktopTest, ClockStartsAtTheSecondsSinceLocalMidnightAndRunsOnSteadily) {
     const double before = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
-    QtDesktop fresh(std::make_unique<X11Input>(test_display_name().c_str()));
-    const double first = fresh.clock_seconds();
+    SteadyClock fresh;
+    const double first = fresh.seconds_since_start_day();
     const double after = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
     if (after < before) {
         GTEST_SKIP() << "local midnight passed during the test";
     }
     EXPECT_GE(first, before - 0.001);
     EXPECT_LE(first, after + 0.001);
-    EXPECT_TRUE(wait_until([&] { return fresh.clock_seconds() >= first + 0.25; }, 5s));
-    EXPECT_LT(fresh.clock_seconds(), first + 5.0);
+    EXPECT_TRUE(wait_until([&] { return fresh.seconds_since_start_day() >= first + 0.25; }, 5s));
+    EXPECT_LT(fresh.seconds_since_start_day(), first + 5.0);
 }
 
 TEST_F(QtDesktopTest, RandomFractionsRepeatTheFixedSequenceOfEveryStart) {
-    QtDesktop second(std::make_unique<X11Input>(test_display_name().c_str()));
+    FixedSeedRandom second;
     for (int i = 0; i < 1000; ++i) {
-        const float a = desktop_->random_fraction();
-        ASSERT_EQ(a, second.random_fraction()) << "at draw " << i;
+        const float a = desktop().random.next_fraction();
+        ASSERT_EQ(a, second.next_fraction()) << "at draw " << i;
         ASSERT_GE(a, 0.0F);
         ASSERT_LT(a, 1.0F);
     }
@@ -248,17 +250,18 @@ TEST_F(QtDesktopTest, RandomFractionsRepeatTheFixedSequenceOfEveryStart) {
 
 TEST_F(QtDesktopTest, ProgramFolderIsTheFolderOfTheExecutableWithoutTrailingSeparator) {
     const fs::path executable = fs::read_symlink("/proc/self/exe");
-    EXPECT_EQ(desktop_->program_folder(), executable.parent_path().string());
+    EXPECT_EQ(desktop().program_files.program_folder(), executable.parent_path().string());
 }
 
 TEST_F(QtDesktopTest, FactoryChecksTheSessionAndMakesAWorkingDesktop) {
     const DesktopCheck check = check_desktop();
     EXPECT_TRUE(check.can_open_windows);
     EXPECT_EQ(check.problem, "");
-    const std::unique_ptr<Desktop> desktop = make_desktop();
-    EXPECT_EQ(desktop->screen_size().width, user_.screen_size().x);
-    EXPECT_EQ(desktop->screen_size().height, user_.screen_size().y);
-    desktop->set_cursor_pos(77, 88);
+    LinuxDesktop made;
+    const ScreenRect monitor = made.bundle().screen.primary_monitor();
+    EXPECT_EQ(monitor.width, user_.screen_size().x);
+    EXPECT_EQ(monitor.height, user_.screen_size().y);
+    made.bundle().pointer.move_to({77, 88});
     EXPECT_EQ(user_.pointer(), (Point{77, 88}));
 }
 

@@ -18,9 +18,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int16_t kDownAndPressed = -32767;  // 0x8001
-constexpr int16_t kDownOnly = -32768;        // 0x8000
-constexpr int16_t kPressedOnly = 1;          // 0x0001
+constexpr EnterKeyState kNothing{false, false};
+constexpr EnterKeyState kDownAndPressed{true, true};
+constexpr EnterKeyState kDownOnly{true, false};
+constexpr EnterKeyState kPressedOnly{false, true};
 
 class X11InputTest : public ::testing::Test {
 protected:
@@ -51,10 +52,10 @@ class SetCursorPosTest : public X11InputTest, public ::testing::WithParamInterfa
 TEST_P(SetCursorPosTest, MovesTheRealPointerAndReadsItBack) {
     const PointCase& c = GetParam();
     user_->move_pointer(5, 5);
-    input_->set_cursor_pos(c.x, c.y);
+    input_->move_to({c.x, c.y});
     const Point expected{c.expected_x, c.expected_y};
     EXPECT_EQ(user_->pointer(), expected);
-    const ScreenPoint read = input_->cursor_pos();
+    const ScreenPoint read = input_->position();
     EXPECT_EQ(read.x, c.expected_x);
     EXPECT_EQ(read.y, c.expected_y);
 }
@@ -75,23 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(X11InputTest, ReadsThePointerWhereTheUserMovedIt) {
-    input_->set_cursor_pos(10, 10);
+    input_->move_to({10, 10});
     user_->move_pointer(321, 123);
-    const ScreenPoint read = input_->cursor_pos();
+    const ScreenPoint read = input_->position();
     EXPECT_EQ(read.x, 321);
     EXPECT_EQ(read.y, 123);
 }
 
-TEST_F(X11InputTest, ScreenSizeIsThatOfTheXScreenInPixels) {
-    const ScreenSize size = input_->screen_size();
-    EXPECT_EQ(size.width, user_->screen_size().x);
-    EXPECT_EQ(size.height, user_->screen_size().y);
+TEST_F(X11InputTest, PrimaryMonitorOfASingleScreenIsTheWholeXScreenInPixels) {
+    const ScreenRect monitor = input_->primary_monitor();
+    EXPECT_EQ(monitor.x, 0);
+    EXPECT_EQ(monitor.y, 0);
+    EXPECT_EQ(monitor.width, user_->screen_size().x);
+    EXPECT_EQ(monitor.height, user_->screen_size().y);
 }
 
 TEST_F(X11InputTest, LeftClickReachesTheWindowUnderThePointerOnceWithoutMotion) {
     TargetWindow target(300, 250, 80, 50);
     const Point centre = target.centre();
-    input_->set_cursor_pos(centre.x, centre.y);
+    input_->move_to({centre.x, centre.y});
     input_->left_click();
     // A right click from the user's side marks the end: once it has arrived, everything the
     // backend's click produced has arrived too.
@@ -104,62 +107,62 @@ TEST_F(X11InputTest, LeftClickReachesTheWindowUnderThePointerOnceWithoutMotion) 
 }
 
 TEST_F(X11InputTest, EnterHeldDownCountsAsOnePressThenAsHeld) {
-    input_->enter_key_state();  // forget anything earlier
-    EXPECT_EQ(input_->enter_key_state(), 0);
+    input_->read();  // forget anything earlier
+    EXPECT_EQ(input_->read(), kNothing);
     user_->press_key(XK_Return);
-    EXPECT_EQ(input_->enter_key_state(), kDownAndPressed);
-    EXPECT_EQ(input_->enter_key_state(), kDownOnly);
+    EXPECT_EQ(input_->read(), kDownAndPressed);
+    EXPECT_EQ(input_->read(), kDownOnly);
     user_->release_key(XK_Return);
-    EXPECT_EQ(input_->enter_key_state(), 0);
+    EXPECT_EQ(input_->read(), kNothing);
 }
 
-TEST_F(X11InputTest, EnterPressedAndReleasedBetweenTwoQueriesGivesOnlyTheLowBit) {
-    input_->enter_key_state();
+TEST_F(X11InputTest, EnterPressedAndReleasedBetweenTwoQueriesIsPressedButNotDown) {
+    input_->read();
     user_->press_key(XK_Return);
     user_->release_key(XK_Return);
-    EXPECT_EQ(input_->enter_key_state(), kPressedOnly);
-    EXPECT_EQ(input_->enter_key_state(), 0);
+    EXPECT_EQ(input_->read(), kPressedOnly);
+    EXPECT_EQ(input_->read(), kNothing);
 }
 
 TEST_F(X11InputTest, KeypadEnterCountsAsEnter) {
-    input_->enter_key_state();
+    input_->read();
     user_->press_key(XK_KP_Enter);
-    EXPECT_EQ(input_->enter_key_state(), kDownAndPressed);
+    EXPECT_EQ(input_->read(), kDownAndPressed);
     user_->release_key(XK_KP_Enter);
 }
 
 TEST_F(X11InputTest, OtherKeysAreNotEnter) {
-    input_->enter_key_state();
+    input_->read();
     user_->press_key(XK_a);
     user_->press_key(XK_space);
-    EXPECT_EQ(input_->enter_key_state(), 0);
+    EXPECT_EQ(input_->read(), kNothing);
     user_->release_key(XK_space);
     user_->release_key(XK_a);
 }
 
 TEST_F(X11InputTest, APressSeenWhileOtherCallsReadTheQueueIsStillReported) {
-    input_->enter_key_state();
+    input_->read();
     user_->press_key(XK_Return);
     user_->release_key(XK_Return);
-    input_->cursor_pos();  // reads the queued events before the next key query
-    input_->set_cursor_pos(40, 40);
-    EXPECT_EQ(input_->enter_key_state(), kPressedOnly);
+    input_->position();  // reads the queued events before the next key query
+    input_->move_to({40, 40});
+    EXPECT_EQ(input_->read(), kPressedOnly);
 }
 
 TEST_F(X11InputTest, HoldingEnterPastTheAutoRepeatDelayIsStillOnePress) {
-    input_->enter_key_state();
+    input_->read();
     user_->press_key(XK_Return);
-    EXPECT_EQ(input_->enter_key_state(), kDownAndPressed);
+    EXPECT_EQ(input_->read(), kDownAndPressed);
     // The server's auto-repeat starts after 660 ms and repeats every 40 ms; give it time.
     std::this_thread::sleep_for(1200ms);
-    EXPECT_EQ(input_->enter_key_state(), kDownOnly);
+    EXPECT_EQ(input_->read(), kDownOnly);
     user_->release_key(XK_Return);
 }
 
 TEST_F(X11InputTest, ItsMotionResetsTheIdleTimeAsRealInput) {
-    input_->set_cursor_pos(200, 200);
+    input_->move_to({200, 200});
     ASSERT_TRUE(wait_until([&] { return user_->idle_ms() >= 600; }, 5s));
-    input_->set_cursor_pos(201, 200);
+    input_->move_to({201, 200});
     EXPECT_LT(user_->idle_ms(), 500U);
 }
 
@@ -167,13 +170,13 @@ TEST_F(X11InputTest, ItsMotionResetsTheIdleTimeAsRealInput) {
 // as they would not see a warp.
 TEST_F(X11InputTest, ItsMotionReachesRawInputWatchersWhereAWarpDoesNot) {
     RawMotionCounter raw;
-    input_->set_cursor_pos(150, 150);
+    input_->move_to({150, 150});
     ASSERT_TRUE(wait_until([&] { return raw.count() >= 1; }, 5s)) << "no raw motion from XTest";
     EXPECT_EQ(raw.count(), 1);
 
     user_->warp_pointer(180, 170);
     EXPECT_EQ(user_->pointer(), (Point{180, 170}));
-    input_->set_cursor_pos(190, 170);  // marks the end: the warp's events came before it
+    input_->move_to({190, 170});  // marks the end: the warp's events came before it
     ASSERT_TRUE(wait_until([&] { return raw.count() >= 2; }, 5s));
     EXPECT_EQ(raw.count(), 2) << "the warp was seen as raw motion";
 }

@@ -8,6 +8,57 @@
 
 namespace pelmorand::testing {
 
+ScreenPoint FakePointer::position() { return desktop_.cursor; }
+
+void FakePointer::move_to(ScreenPoint to) {
+    desktop_.cursor = to;
+    desktop_.events.push_back({FakeDesktop::Event::Kind::Move, to, {}, {}, {}});
+}
+
+void FakePointer::left_click() {
+    desktop_.events.push_back({FakeDesktop::Event::Kind::Click, desktop_.cursor, {}, {}, {}});
+}
+
+EnterKeyState FakeEnterKey::read() {
+    if (desktop_.enter_states.empty()) {
+        return {};
+    }
+    const EnterKeyState state = desktop_.enter_states.front();
+    desktop_.enter_states.pop_front();
+    return state;
+}
+
+bool FakeBrowser::open(const std::string& address) {
+    desktop_.events.push_back({FakeDesktop::Event::Kind::Url, {}, address, {}, {}});
+    return desktop_.url_opener_works;
+}
+
+double FakeClock::seconds_since_start_day() { return desktop_.now; }
+
+void FakeSound::beep() { desktop_.events.push_back({FakeDesktop::Event::Kind::Beep, {}, {}, {}, {}}); }
+
+void FakeDialogs::message_box(const std::string& text, const std::string& title) {
+    desktop_.events.push_back({FakeDesktop::Event::Kind::MessageBox, {}, text, title, {}});
+}
+
+std::string FakeDialogs::open_file(const std::vector<FileFilter>& filters) {
+    desktop_.events.push_back({FakeDesktop::Event::Kind::FileDialog, {}, {}, {}, filters});
+    return desktop_.dialog_answer;
+}
+
+ScreenRect FakeScreen::primary_monitor() { return desktop_.monitor; }
+
+std::string FakeProgramFiles::program_folder() { return desktop_.folder; }
+
+float FakeRandom::next_fraction() {
+    if (desktop_.fractions.empty()) {
+        return 0;
+    }
+    const float r = desktop_.fractions.front();
+    desktop_.fractions.pop_front();
+    return r;
+}
+
 FakeDesktop::FakeDesktop() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "pelmorand-test-XXXXXX").string();
@@ -20,47 +71,6 @@ FakeDesktop::FakeDesktop() {
 FakeDesktop::~FakeDesktop() {
     std::error_code ignored;
     std::filesystem::remove_all(created_folder_, ignored);
-}
-
-void FakeDesktop::set_cursor_pos(int32_t x, int32_t y) {
-    cursor = {x, y};
-    events.push_back({Event::Kind::Move, cursor, {}, {}});
-}
-
-void FakeDesktop::left_click() { events.push_back({Event::Kind::Click, cursor, {}, {}}); }
-
-int16_t FakeDesktop::enter_key_state() {
-    if (enter_states.empty()) {
-        return 0;
-    }
-    const int16_t state = enter_states.front();
-    enter_states.pop_front();
-    return state;
-}
-
-bool FakeDesktop::open_url(const std::string& url) {
-    events.push_back({Event::Kind::Url, {}, url, {}});
-    return url_opener_works;
-}
-
-void FakeDesktop::beep() { events.push_back({Event::Kind::Beep, {}, {}, {}}); }
-
-float FakeDesktop::random_fraction() {
-    if (fractions.empty()) {
-        return 0;
-    }
-    const float r = fractions.front();
-    fractions.pop_front();
-    return r;
-}
-
-void FakeDesktop::message_box(const std::string& text, const std::string& title) {
-    events.push_back({Event::Kind::MessageBox, {}, text, title});
-}
-
-std::string FakeDesktop::open_file_dialog(const std::string& filter) {
-    events.push_back({Event::Kind::FileDialog, {}, filter, {}});
-    return dialog_answer;
 }
 
 std::vector<FakeDesktop::Event> FakeDesktop::of_kind(Event::Kind kind) const {

@@ -8,36 +8,122 @@
 
 namespace pelmorand::testing {
 
+class FakeDesktop;
+
+// One fake per capability. Each records what it was asked in its desktop's one ordered event
+// list and answers from the values the test set on the desktop.
+class FakePointer final : public Pointer {
+public:
+    explicit FakePointer(FakeDesktop& desktop) : desktop_(desktop) {}
+    ScreenPoint position() override;
+    void move_to(ScreenPoint to) override;
+    void left_click() override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
+class FakeEnterKey final : public EnterKey {
+public:
+    explicit FakeEnterKey(FakeDesktop& desktop) : desktop_(desktop) {}
+    EnterKeyState read() override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
+class FakeBrowser final : public Browser {
+public:
+    explicit FakeBrowser(FakeDesktop& desktop) : desktop_(desktop) {}
+    bool open(const std::string& address) override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(FakeDesktop& desktop) : desktop_(desktop) {}
+    double seconds_since_start_day() override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
+class FakeSound final : public Sound {
+public:
+    explicit FakeSound(FakeDesktop& desktop) : desktop_(desktop) {}
+    void beep() override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
+class FakeDialogs final : public Dialogs {
+public:
+    explicit FakeDialogs(FakeDesktop& desktop) : desktop_(desktop) {}
+    void message_box(const std::string& text, const std::string& title) override;
+    std::string open_file(const std::vector<FileFilter>& filters) override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
+class FakeScreen final : public Screen {
+public:
+    explicit FakeScreen(FakeDesktop& desktop) : desktop_(desktop) {}
+    ScreenRect primary_monitor() override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
+class FakeProgramFiles final : public ProgramFiles {
+public:
+    explicit FakeProgramFiles(FakeDesktop& desktop) : desktop_(desktop) {}
+    std::string program_folder() override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
+class FakeRandom final : public RandomSource {
+public:
+    explicit FakeRandom(FakeDesktop& desktop) : desktop_(desktop) {}
+    float next_fraction() override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
 // A desktop that records what it was asked, in order, and lets a test set the cursor, the
-// Enter state, the random fractions, the dialog's answer and the time.
-class FakeDesktop final : public Desktop {
+// Enter key, the random fractions, the dialog's answer, the monitor and the time. It converts to
+// the Desktop bundle the logic takes.
+class FakeDesktop final {
 public:
     struct Event {
         enum class Kind { Move, Click, Url, Beep, MessageBox, FileDialog };
         Kind kind;
         ScreenPoint point;  // Move: the target; Click: where the cursor stood
-        std::string text;   // Url: the address; MessageBox: the text; FileDialog: the filter
+        std::string text;   // Url: the address; MessageBox: the text
         std::string title;  // MessageBox: the title
+        std::vector<FileFilter> filters;  // FileDialog: the type list
         bool operator==(const Event&) const = default;
     };
 
     // The program folder is a fresh empty temporary folder, removed again with the desktop, so
     // no test reads or writes the files of another.
     FakeDesktop();
-    ~FakeDesktop() override;
+    ~FakeDesktop();
+    FakeDesktop(const FakeDesktop&) = delete;
+    FakeDesktop& operator=(const FakeDesktop&) = delete;
 
-    ScreenPoint cursor_pos() override { return cursor; }
-    void set_cursor_pos(int32_t x, int32_t y) override;
-    void left_click() override;
-    int16_t enter_key_state() override;
-    bool open_url(const std::string& url) override;
-    double clock_seconds() override { return now; }
-    void beep() override;
-    float random_fraction() override;
-    void message_box(const std::string& text, const std::string& title) override;
-    std::string open_file_dialog(const std::string& filter) override;
-    ScreenSize screen_size() override { return screen; }
-    std::string program_folder() override { return folder; }
+    Desktop bundle() {
+        return {pointer_, enter_key_, browser_, clock_,  sound_,
+                dialogs_, screen_,    files_,   random_};
+    }
+    operator Desktop() { return bundle(); }  // NOLINT: lets tests hand the fake over as it is
+    Clock& clock() { return clock_; }
 
     // Moves the clock on by `seconds`.
     void advance(double seconds) { now += seconds; }
@@ -51,17 +137,30 @@ public:
 
     ScreenPoint cursor;
     double now = 36000;  // 10:00 in the morning
-    ScreenSize screen{1024, 768};
+    ScreenRect monitor{0, 0, 1024, 768};
     std::string folder;
-    std::deque<int16_t> enter_states;  // answered in turn; 0 once empty
-    std::deque<float> fractions;       // answered in turn; 0 once empty
-    std::string dialog_answer;         // what the open-file dialog returns
+    std::deque<EnterKeyState> enter_states;  // answered in turn; nothing pressed once empty
+    std::deque<float> fractions;             // answered in turn; 0 once empty
+    std::string dialog_answer;               // what the open-file dialog returns
     bool url_opener_works = true;
     std::vector<Event> events;
 
 private:
-    std::string created_folder_;
     std::vector<Event> of_kind(Event::Kind kind) const;
+
+    std::string created_folder_;
+    FakePointer pointer_{*this};
+    FakeEnterKey enter_key_{*this};
+    FakeBrowser browser_{*this};
+    FakeClock clock_{*this};
+    FakeSound sound_{*this};
+    FakeDialogs dialogs_{*this};
+    FakeScreen screen_{*this};
+    FakeProgramFiles files_{*this};
+    FakeRandom random_{*this};
 };
+
+// The Enter key held down after a press since the last read: the one state a capture takes.
+inline constexpr EnterKeyState kFreshPress{true, true};
 
 }  // namespace pelmorand::testing

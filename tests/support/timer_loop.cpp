@@ -26,9 +26,9 @@ void TimerLoop::step(const std::function<void()>& each_step) {
     desktop_.advance(kStepMs / 1000.0);
     if (each_step) each_step();
     const Controls& c = model_.controls();
-    fire(timer1_, c.timer1, &MainWindowModel::timer1_tick);
-    fire(timer2_, c.timer2, &MainWindowModel::timer2_tick);
-    fire(timer3_, c.timer3, &MainWindowModel::timer3_tick);
+    fire(idle_watch_timer_, c.idle_watch, &MainWindowModel::on_idle_watch_tick);
+    fire(run_ticker_timer_, c.run_ticker, &MainWindowModel::on_run_tick);
+    fire(capture_poll_timer_, c.capture_poll, &MainWindowModel::on_capture_poll);
 }
 
 void TimerLoop::run_for(double seconds, const std::function<void()>& each_step) {

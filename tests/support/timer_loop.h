@@ -30,7 +30,7 @@ private:
 
     MainWindowModel& model_;
     FakeDesktop& desktop_;
-    Timer timer1_, timer2_, timer3_;
+    Timer idle_watch_timer_, run_ticker_timer_, capture_poll_timer_;
 };
 
 }  // namespace pelmorand::testing

@@ -241,13 +241,13 @@ void MainWindowTest::the_home_page_entry_opens_its_address_at_once() {
 
 void MainWindowTest::exit_closes_the_window_stops_the_timers_and_saves_nothing() {
     QVERIFY(ui_->show());
-    auto* timer1 = ui_->view.findChild<QTimer*>("Timer1");
-    QVERIFY(timer1->isActive());
-    QCOMPARE(timer1->interval(), 100);
+    auto* idle_watch = ui_->view.findChild<QTimer*>("Timer1");
+    QVERIFY(idle_watch->isActive());
+    QCOMPARE(idle_watch->interval(), 100);
     ui_->view.findChild<QAction*>("exit")->trigger();
     QVERIFY(!ui_->view.isVisible());
-    QVERIFY(!timer1->isActive());
-    QVERIFY(!ui_->model.controls().timer1.enabled);
+    QVERIFY(!idle_watch->isActive());
+    QVERIFY(!ui_->model.controls().idle_watch.enabled);
     QVERIFY(!QFile::exists(ui_->folder.filePath("surf.ini")));
 }
 
@@ -255,10 +255,10 @@ void MainWindowTest::run_minimises_the_window_and_starts_the_run_tick() {
     QVERIFY(ui_->show());
     QTest::mouseClick(ui_->find<QPushButton>("Command2"), Qt::LeftButton);
     QCOMPARE(ui_->model.controls().window_state, WindowState::Minimised);
-    QVERIFY(ui_->model.controls().timer2.enabled);
-    auto* timer2 = ui_->view.findChild<QTimer*>("Timer2");
-    QVERIFY(timer2->isActive());
-    QCOMPARE(timer2->interval(), 50);
+    QVERIFY(ui_->model.controls().run_ticker.enabled);
+    auto* run_ticker = ui_->view.findChild<QTimer*>("Timer2");
+    QVERIFY(run_ticker->isActive());
+    QCOMPARE(run_ticker->interval(), 50);
     QVERIFY(ui_->view.windowState() & Qt::WindowMinimized);
     QVERIFY2(ui_->view.findChild<QTimer*>("Timer1")->isActive(), "RUN leaves the idle watch on");
     // The run tick really drives the mover: the fake cursor is moved.
@@ -269,7 +269,7 @@ void MainWindowTest::editing_a_break_box_sets_the_break() {
     auto* box = ui_->find<QLineEdit>("Text4_3");
     box->selectAll();
     QTest::keyClicks(box, "25");
-    QCOMPARE(ui_->model.controls().text4[3], std::string("25"));
+    QCOMPARE(ui_->model.controls().break_texts[3], std::string("25"));
     QCOMPARE(ui_->model.state().breaks[3], int16_t{25});
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClick(box, Qt::Key_Backspace);
@@ -282,28 +282,28 @@ void MainWindowTest::editing_a_break_box_sets_the_break() {
 }
 
 void MainWindowTest::user_edits_and_clicks_reach_the_model() {
-    auto* text2 = ui_->find<QLineEdit>("Text2");
-    text2->selectAll();
-    QTest::keyClicks(text2, "45");
-    QCOMPARE(ui_->model.controls().text2, std::string("45"));
-    auto* text3 = ui_->find<QLineEdit>("Text3");
-    text3->selectAll();
-    QTest::keyClicks(text3, "7");
-    QCOMPARE(ui_->model.controls().text3, std::string("7"));
-    auto* text1 = ui_->find<QLineEdit>("Text1");
-    text1->selectAll();
+    auto* autorun_seconds = ui_->find<QLineEdit>("Text2");
+    autorun_seconds->selectAll();
+    QTest::keyClicks(autorun_seconds, "45");
+    QCOMPARE(ui_->model.controls().autorun_seconds, std::string("45"));
+    auto* link_interval = ui_->find<QLineEdit>("Text3");
+    link_interval->selectAll();
+    QTest::keyClicks(link_interval, "7");
+    QCOMPARE(ui_->model.controls().link_interval, std::string("7"));
+    auto* list_path = ui_->find<QLineEdit>("Text1");
+    list_path->selectAll();
     // Typed text beyond ASCII reaches the model as UTF-8.
     QKeyEvent umlauts(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
                       QString::fromUtf8("/tmp/gr\xC3\xBC\xC3\x9F"
                                         "e.txt"));
-    QCoreApplication::sendEvent(text1, &umlauts);
-    QCOMPARE(ui_->model.controls().text1, std::string("/tmp/gr\xC3\xBC\xC3\x9F"
+    QCoreApplication::sendEvent(list_path, &umlauts);
+    QCOMPARE(ui_->model.controls().list_path, std::string("/tmp/gr\xC3\xBC\xC3\x9F"
                                                       "e.txt"));
 
     QTest::mouseClick(ui_->find<QCheckBox>("Check3"), Qt::LeftButton);
-    QCOMPARE(ui_->model.controls().check3, int16_t{1});
+    QCOMPARE(ui_->model.controls().autorun_disabled, int16_t{1});
     QTest::mouseClick(ui_->find<QCheckBox>("Check1"), Qt::LeftButton);
-    QCOMPARE(ui_->model.controls().check1, int16_t{0});
+    QCOMPARE(ui_->model.controls().mover_enabled, int16_t{0});
 
     QTest::mouseClick(ui_->find<QRadioButton>("Option2_1"), Qt::LeftButton);
     QCOMPARE(ui_->model.controls().list_source, ListSource::TextList);
@@ -314,21 +314,21 @@ void MainWindowTest::user_edits_and_clicks_reach_the_model() {
 void MainWindowTest::model_values_are_shown_without_running_handlers() {
     auto& controls = ui_->model.controls();
     const auto breaks_before = ui_->model.state().breaks;
-    const std::string path_before = controls.text1;
+    const std::string path_before = controls.list_path;
     // Values set straight into the model, as no handler would: the view shows them, and showing
     // them must not run the break box's Change or the option's Click.
-    controls.text4[2] = "99";
+    controls.break_texts[2] = "99";
     controls.list_source = ListSource::DefaultList;
-    controls.check2 = 2;
-    controls.command1_enabled = true;
-    controls.label1 = "Links found: 37";
-    controls.shape1[4] = pelmorand::Controls::kPositionSet;
+    controls.clicks_enabled = 2;
+    controls.convert_enabled = true;
+    controls.links_found_caption = "Links found: 37";
+    controls.position_colours[4] = pelmorand::Controls::kPositionSet;
     ui_->view.sync();
 
     QCOMPARE(ui_->find<QLineEdit>("Text4_2")->text(), QString("99"));
     QVERIFY(ui_->model.state().breaks == breaks_before);
     QVERIFY(ui_->find<QRadioButton>("Option3")->isChecked());
-    QCOMPARE(controls.text1, path_before);
+    QCOMPARE(controls.list_path, path_before);
     QCOMPARE(ui_->find<QCheckBox>("Check2")->checkState(), Qt::PartiallyChecked);
     QVERIFY(ui_->find<QPushButton>("Command1")->isEnabled());
     QCOMPARE(ui_->find<QLabel>("Label1")->text(), QString("Links found: 37"));
@@ -337,13 +337,13 @@ void MainWindowTest::model_values_are_shown_without_running_handlers() {
 
     // A greyed box that the user clicks becomes checked.
     QTest::mouseClick(ui_->find<QCheckBox>("Check2"), Qt::LeftButton);
-    QCOMPARE(controls.check2, int16_t{1});
+    QCOMPARE(controls.clicks_enabled, int16_t{1});
     QCOMPARE(ui_->find<QCheckBox>("Check2")->checkState(), Qt::Checked);
 }
 
 void MainWindowTest::a_capture_recolours_nothing_until_shown_and_del_recolours() {
     QVERIFY(ui_->show());
-    ui_->model.state().hide_info = 1;  // no info window in this test
+    ui_->model.state().info_window_hidden = 1;  // no info window in this test
     QTest::mouseClick(ui_->find<QPushButton>("Command3_1"), Qt::LeftButton);
     QCOMPARE(ui_->model.controls().window_state, WindowState::Minimised);
     QVERIFY(ui_->view.findChild<QTimer*>("Timer3")->isActive());
@@ -351,8 +351,8 @@ void MainWindowTest::a_capture_recolours_nothing_until_shown_and_del_recolours()
     QCOMPARE(shape->fill(), QColor(128, 0, 0));
 
     ui_->desktop.cursor = {321, 123};
-    ui_->desktop.enter_states = {-32767};
-    QTRY_VERIFY_WITH_TIMEOUT(!ui_->model.controls().timer3.enabled, 2000);
+    ui_->desktop.enter_states = {pelmorand::testing::kFreshPress};
+    QTRY_VERIFY_WITH_TIMEOUT(!ui_->model.controls().capture_poll.enabled, 2000);
     QCOMPARE(shape->fill(), QColor(255, 0, 0));
     QVERIFY(!ui_->view.findChild<QTimer*>("Timer3")->isActive());
     QCOMPARE(ui_->model.controls().window_state, WindowState::Normal);
@@ -402,7 +402,7 @@ void MainWindowTest::a_minimise_by_the_user_reaches_the_model() {
     // The idle watch leaves a minimised window as it is. Its ticks are seen by what they do:
     // "convert to txt" follows the HTML option.
     ui_->model.controls().list_source = ListSource::HtmlList;
-    QTRY_VERIFY_WITH_TIMEOUT(ui_->model.controls().command1_enabled, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui_->model.controls().convert_enabled, 2000);
     QVERIFY(ui_->view.windowState() & Qt::WindowMinimized);
     QCOMPARE(ui_->model.controls().window_state, WindowState::Minimised);
     ui_->view.showNormal();

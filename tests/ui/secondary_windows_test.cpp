@@ -162,21 +162,21 @@ void SecondaryWindowsTest::the_switch_reaches_hide_info_and_stops_later_info_win
     QWidget* info = ui_->windows.info_window();
     auto* box = info->findChild<QCheckBox*>("Check1");
     QTest::mouseClick(box, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(ui_->model.state().hide_info, int16_t{1}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(ui_->model.state().info_window_hidden, int16_t{1}, 2000);
     QTest::mouseClick(box, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(ui_->model.state().hide_info, int16_t{0}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(ui_->model.state().info_window_hidden, int16_t{0}, 2000);
     QTest::mouseClick(box, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(ui_->model.state().hide_info, int16_t{1}, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(ui_->model.state().info_window_hidden, int16_t{1}, 2000);
 
     info->findChild<QPushButton*>("Command1")->click();
     QTRY_VERIFY_WITH_TIMEOUT(ui_->windows.info_window() == nullptr, 2000);
-    QCOMPARE(ui_->model.state().hide_info, int16_t{1});
+    QCOMPARE(ui_->model.state().info_window_hidden, int16_t{1});
 
     QTest::mouseClick(ui_->view.findChild<QPushButton*>("Command3_2"), Qt::LeftButton);
     QVERIFY(ui_->windows.info_window() == nullptr);
 
-    // Shown again (hide_info back at 0 from a surf.ini, say), it loads anew: unchecked.
-    ui_->model.state().hide_info = 0;
+    // Shown again (info_window_hidden back at 0 from a surf.ini, say), it loads anew: unchecked.
+    ui_->model.state().info_window_hidden = 0;
     ui_->windows.show_info_window();
     QVERIFY(!ui_->windows.info_window()->findChild<QCheckBox*>("Check1")->isChecked());
 }

@@ -19,7 +19,7 @@ struct UiHarness {
     UiHarness() {
         desktop.folder = folder.path().toStdString();
         windows.attach(model.state());
-        model.form_load();
+        model.start_up();
         view.sync();
     }
 
@@ -36,7 +36,7 @@ struct UiHarness {
 
     QTemporaryDir folder;
     FakeDesktop desktop;
-    QtSecondaryWindows windows{desktop, kDpi};
+    QtSecondaryWindows windows{desktop.bundle().program_files, kDpi};
     MainWindowModel model{desktop, windows};
     MainWindow view{model, kDpi};
 };

@@ -128,7 +128,7 @@ X11Input::~X11Input() {
     }
 }
 
-ScreenPoint X11Input::cursor_pos() {
+ScreenPoint X11Input::position() {
     drain_events(0);
     Window root = 0;
     Window child = 0;
@@ -144,13 +144,13 @@ ScreenPoint X11Input::cursor_pos() {
     return {root_x, root_y};
 }
 
-void X11Input::set_cursor_pos(int32_t x, int32_t y) {
+void X11Input::move_to(ScreenPoint to) {
     drain_events(0);
     // The protocol carries 16-bit coordinates: a farther point would wrap around to some place
     // on the screen, so it goes to the nearest end of the range and the server stops it at the
     // screen's edge.
     const auto to_protocol = [](int32_t v) { return std::clamp<int32_t>(v, -32768, 32767); };
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), to_protocol(x), to_protocol(y),
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), to_protocol(to.x), to_protocol(to.y),
                          CurrentTime);
     XSync(display_, False);
 }
@@ -162,11 +162,12 @@ void X11Input::left_click() {
     XSync(display_, False);
 }
 
-int16_t X11Input::enter_key_state() {
+EnterKeyState X11Input::read() {
     drain_events(0);
     // Presses that the server handles after the key map snapshot belong to the next query, so
-    // the two bits describe the same moment (a press seen as "since" but not yet as "down"
-    // would otherwise be reported as 0x0001 and then as 0x8000, and never as a press).
+    // the two facts describe the same moment (a press seen as "since" but not yet as "down"
+    // would otherwise be reported as pressed-but-up and then as down-but-not-pressed, and never
+    // as a press).
     const unsigned long snapshot_serial = NextRequest(display_);
     char keys[32] = {};
     XQueryKeymap(display_, keys);
@@ -175,16 +176,15 @@ int16_t X11Input::enter_key_state() {
     const bool down_now = std::any_of(enter_keycodes_.begin(), enter_keycodes_.end(), [&](int kc) {
         return (static_cast<unsigned char>(keys[kc / 8]) & (1U << (kc % 8))) != 0;
     });
-    const unsigned state = (down_now ? 0x8000U : 0U) | (pressed_since_query_ ? 0x0001U : 0U);
+    const EnterKeyState state{down_now, pressed_since_query_};
     pressed_since_query_ = pressed_after_snapshot_;
     pressed_after_snapshot_ = false;
-    return static_cast<int16_t>(static_cast<uint16_t>(state));
+    return state;
 }
 
-ScreenSize X11Input::screen_size() {
+ScreenRect X11Input::primary_monitor() {
     const int screen = DefaultScreen(display_);
-    return {static_cast<double>(DisplayWidth(display_, screen)),
-            static_cast<double>(DisplayHeight(display_, screen))};
+    return {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
 }
 
 // Reads every event that has arrived, so the queue never grows while the key is not polled.

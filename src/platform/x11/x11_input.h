@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop.h"
+#include "platform/enter_key.h"
+#include "platform/geometry.h"
+#include "platform/pointer.h"
+#include "platform/screen.h"
 
 // Xlib's types, named here so that users of this header need no X11 header.
 struct _XDisplay;
@@ -25,27 +28,25 @@ X11SessionCheck check_x11_session(const char* display_name = nullptr);
 // key. Moves, clicks and reads all go through this one connection and every injection is
 // followed by XSync, so a read never sees a position older than the program's last move and
 // takes it for the user's movement.
-class X11Input {
+class X11Input final : public Pointer, public EnterKey, public Screen {
 public:
     // Opens the connection and selects raw key presses on the root window.
     // Throws std::runtime_error with check_x11_session's sentence when that fails.
     explicit X11Input(const char* display_name = nullptr);
-    ~X11Input();
-    X11Input(const X11Input&) = delete;
-    X11Input& operator=(const X11Input&) = delete;
+    ~X11Input() override;
 
     // Pointer position on the root window of the default screen; (0, 0) when it cannot be read.
-    ScreenPoint cursor_pos();
+    ScreenPoint position() override;
     // Moves the pointer as a real input event (it resets the idle time and reaches programs that
     // read raw input, which a warp does not).
-    void set_cursor_pos(int32_t x, int32_t y);
+    void move_to(ScreenPoint to) override;
     // Left button press and release where the pointer stands, without motion.
-    void left_click();
-    // Enter key as the capture reads it: 0x8000 while Return or keypad Enter is down now,
-    // 0x0001 when one was pressed since the previous call; both bits give -32767.
-    int16_t enter_key_state();
-    // Size of the default screen in physical pixels.
-    ScreenSize screen_size();
+    void left_click() override;
+    // Return or keypad Enter: down now (the key map), and pressed since the previous read
+    // (counted from raw key presses, which carry no auto-repeat).
+    EnterKeyState read() override;
+    // The default screen, in physical pixels.
+    ScreenRect primary_monitor() override;
 
 private:
     void drain_events(unsigned long snapshot_serial);

@@ -66,25 +66,25 @@ private:
     QRadioButton* option2_ = nullptr;  // "TEXT - list"
     QRadioButton* option3_ = nullptr;  // "defaultlinks.TXT"
     QRadioButton* option4_ = nullptr;  // "disabled"
-    QPushButton* command1_ = nullptr;  // "convert to txt"
-    QPushButton* command2_ = nullptr;  // "RUN"
-    QPushButton* command5_ = nullptr;  // "DIR"
-    QLineEdit* text1_ = nullptr;
-    QLineEdit* text2_ = nullptr;
-    QLineEdit* text3_ = nullptr;
-    std::array<QLineEdit*, 7> text4_{};
-    QCheckBox* check1_ = nullptr;
-    QCheckBox* check2_ = nullptr;
-    QCheckBox* check3_ = nullptr;
-    QLabel* label1_ = nullptr;
-    std::array<QPushButton*, 6> command3_{};
-    std::array<QPushButton*, 6> command4_{};
-    std::array<IndicatorShape*, 6> shape1_{};
+    QPushButton* convert_button_ = nullptr;  // "convert to txt"
+    QPushButton* run_button_ = nullptr;  // "RUN"
+    QPushButton* list_file_button_ = nullptr;  // "DIR"
+    QLineEdit* list_path_edit_ = nullptr;
+    QLineEdit* autorun_seconds_edit_ = nullptr;
+    QLineEdit* link_interval_edit_ = nullptr;
+    std::array<QLineEdit*, 7> break_edits_{};
+    QCheckBox* mover_check_ = nullptr;
+    QCheckBox* clicks_check_ = nullptr;
+    QCheckBox* autorun_disabled_check_ = nullptr;
+    QLabel* links_found_label_ = nullptr;
+    std::array<QPushButton*, 6> position_buttons_{};
+    std::array<QPushButton*, 6> unset_buttons_{};
+    std::array<IndicatorShape*, 6> position_indicators_{};
 
     // Children of the window, so they are found by name like the controls.
-    QTimer timer1_;  // idle watch
-    QTimer timer2_;  // run tick
-    QTimer timer3_;  // Enter-key poll of a pending capture
+    QTimer idle_watch_timer_;  // idle watch
+    QTimer run_ticker_timer_;  // run tick
+    QTimer capture_poll_timer_;  // Enter-key poll of a pending capture
 
     QSize fixed_size_;
     bool first_show_ = true;

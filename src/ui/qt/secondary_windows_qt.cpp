@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "platform/desktop.h"
+#include "platform/program_files.h"
 #include "ui/qt/qt_support.h"
 
 namespace pelmorand {
@@ -34,42 +34,42 @@ void bring_forward(QWidget& window) {
 
 }  // namespace
 
-InfoWindow::InfoWindow(RunState& state, const TwipsScale& scale) : model_(state), timer1_(this) {
+InfoWindow::InfoWindow(RunState& state, const TwipsScale& scale) : model_(state), idle_watch_timer_(this) {
     setObjectName("infofeld");
     make_secondary(*this, "Info", QSize(scale.x(4785), scale.y(1185)));
 
-    label1_ = new QLabel(this);
-    label1_->setObjectName("Label1");
-    label1_->setGeometry(scale.rect(240, 120, 4095, 495));
-    label1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    check1_ = new QCheckBox("do not show this window again", this);
-    check1_->setObjectName("Check1");
-    check1_->setGeometry(scale.rect(240, 720, 2655, 255));
-    command1_ = new QPushButton("Close", this);
-    command1_->setObjectName("Command1");
-    command1_->setGeometry(scale.rect(3480, 720, 1215, 375));
-    command1_->setAutoDefault(false);
-    command1_->setDefault(false);
-    setTabOrder(check1_, command1_);
-    check1_->setFocus();
+    links_found_label_ = new QLabel(this);
+    links_found_label_->setObjectName("Label1");
+    links_found_label_->setGeometry(scale.rect(240, 120, 4095, 495));
+    links_found_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mover_check_ = new QCheckBox("do not show this window again", this);
+    mover_check_->setObjectName("Check1");
+    mover_check_->setGeometry(scale.rect(240, 720, 2655, 255));
+    convert_button_ = new QPushButton("Close", this);
+    convert_button_->setObjectName("Command1");
+    convert_button_->setGeometry(scale.rect(3480, 720, 1215, 375));
+    convert_button_->setAutoDefault(false);
+    convert_button_->setDefault(false);
+    setTabOrder(mover_check_, convert_button_);
+    mover_check_->setFocus();
 
-    connect(check1_, &QCheckBox::clicked, this,
-            [this](bool checked) { model_.set_check1(checked ? 1 : 0); });
-    connect(command1_, &QPushButton::clicked, this, [this] { close(); });
-    timer1_.setObjectName("Timer1");
-    timer1_.setInterval(InfoWindowModel::kTimerIntervalMs);
-    connect(&timer1_, &QTimer::timeout, this, [this] { model_.timer1_tick(); });
+    connect(mover_check_, &QCheckBox::clicked, this,
+            [this](bool checked) { model_.set_dont_show_again(checked ? 1 : 0); });
+    connect(convert_button_, &QPushButton::clicked, this, [this] { close(); });
+    idle_watch_timer_.setObjectName("Timer1");
+    idle_watch_timer_.setInterval(InfoWindowModel::kTimerIntervalMs);
+    connect(&idle_watch_timer_, &QTimer::timeout, this, [this] { model_.on_idle_watch_tick(); });
 
     model_.load();
     sync();
-    timer1_.start();
+    idle_watch_timer_.start();
 }
 
 void InfoWindow::sync() {
     // The caption's CR LF is a line break.
-    label1_->setText(QString::fromStdString(model_.label1()).replace("\r\n", "\n"));
-    const QSignalBlocker blocker(check1_);
-    check1_->setChecked(model_.check1() == 1);
+    links_found_label_->setText(QString::fromStdString(model_.links_found_caption()).replace("\r\n", "\n"));
+    const QSignalBlocker blocker(mover_check_);
+    mover_check_->setChecked(model_.mover_enabled() == 1);
 }
 
 HelpWindow::HelpWindow(const std::string& program_folder, const TwipsScale& scale) {
@@ -81,13 +81,13 @@ HelpWindow::HelpWindow(const std::string& program_folder, const TwipsScale& scal
     list1_->setGeometry(scale.rect(120, 120, 9735, 5580));
     list1_->setFont(window_font(Face::CourierNew, 9.75, true));
     list1_->setSortingEnabled(false);
-    command1_ = new QPushButton("close", this);
-    command1_->setObjectName("Command1");
-    command1_->setGeometry(scale.rect(8640, 5760, 1215, 375));
-    command1_->setAutoDefault(false);
-    setTabOrder(list1_, command1_);
+    convert_button_ = new QPushButton("close", this);
+    convert_button_->setObjectName("Command1");
+    convert_button_->setGeometry(scale.rect(8640, 5760, 1215, 375));
+    convert_button_->setAutoDefault(false);
+    setTabOrder(list1_, convert_button_);
     list1_->setFocus();
-    connect(command1_, &QPushButton::clicked, this, [this] { close(); });
+    connect(convert_button_, &QPushButton::clicked, this, [this] { close(); });
 
     model_.load(program_folder);
     for (const std::string& line : model_.list1()) {
@@ -95,8 +95,8 @@ HelpWindow::HelpWindow(const std::string& program_folder, const TwipsScale& scal
     }
 }
 
-QtSecondaryWindows::QtSecondaryWindows(Desktop& desktop, double dpi)
-    : desktop_(desktop), scale_(TwipsScale::for_screen(dpi)) {}
+QtSecondaryWindows::QtSecondaryWindows(ProgramFiles& files, double dpi)
+    : files_(files), scale_(TwipsScale::for_screen(dpi)) {}
 
 QtSecondaryWindows::~QtSecondaryWindows() {
     delete info_.data();
@@ -120,7 +120,7 @@ void QtSecondaryWindows::show_help_window() {
         bring_forward(*help_);
         return;
     }
-    help_ = new HelpWindow(desktop_.program_folder(), scale_);
+    help_ = new HelpWindow(files_.program_folder(), scale_);
     help_->show();
 }
 

@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace pelmorand {
 
-class Desktop;
+class ProgramFiles;
 struct RunState;
 
 // The capture's "Info" window: the two steps of a capture and the switch "do not show this
@@ -31,10 +31,10 @@ private:
     void sync();
 
     InfoWindowModel model_;
-    QLabel* label1_ = nullptr;
-    QCheckBox* check1_ = nullptr;
-    QPushButton* command1_ = nullptr;
-    QTimer timer1_;
+    QLabel* links_found_label_ = nullptr;
+    QCheckBox* mover_check_ = nullptr;
+    QPushButton* convert_button_ = nullptr;
+    QTimer idle_watch_timer_;
 };
 
 // The "Help" window: the lines of ger.tut from the program folder in a list.
@@ -46,7 +46,7 @@ public:
 private:
     HelpWindowModel model_;
     QListWidget* list1_ = nullptr;
-    QPushButton* command1_ = nullptr;
+    QPushButton* convert_button_ = nullptr;
 };
 
 // Shows the two windows for the main window. Neither has an owner: both stay open when the main
@@ -55,12 +55,12 @@ private:
 class QtSecondaryWindows final : public SecondaryWindows {
 public:
     // `dpi` as for MainWindow: 0 takes the screen's logical DPI.
-    explicit QtSecondaryWindows(Desktop& desktop, double dpi = 0);
+    explicit QtSecondaryWindows(ProgramFiles& files, double dpi = 0);
     ~QtSecondaryWindows() override;
     QtSecondaryWindows(const QtSecondaryWindows&) = delete;
     QtSecondaryWindows& operator=(const QtSecondaryWindows&) = delete;
 
-    // The run state whose hide_info the info window writes; set before the first capture.
+    // The run state whose info_window_hidden the info window writes; set before the first capture.
     void attach(RunState& state) { state_ = &state; }
 
     void show_info_window() override;
@@ -70,7 +70,7 @@ public:
     HelpWindow* help_window() const { return help_; }
 
 private:
-    Desktop& desktop_;
+    ProgramFiles& files_;
     TwipsScale scale_;
     RunState* state_ = nullptr;
     QPointer<InfoWindow> info_;

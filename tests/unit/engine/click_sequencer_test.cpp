@@ -18,7 +18,7 @@ class ClickCycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         state.breaks.fill(10);
-        state.step = -1;  // as RUN leaves it
+        state.click_step = -1;  // as RUN leaves it
     }
 
     void set_slot(int slot, int32_t x, int32_t y) {
@@ -34,7 +34,7 @@ protected:
         while (desktop.now < end) {
             desktop.advance(kTick);
             const size_t before = desktop.clicks().size();
-            if (deadline_passed(desktop, state.next_click_at)) {
+            if (deadline_passed(desktop.clock(), state.next_click_at)) {
                 click_transition(state, desktop);
             }
             if (desktop.clicks().size() > before) at.push_back(desktop.now);
@@ -63,7 +63,7 @@ TEST_F(ClickCycleTest, TwoSetSlotsFollowTheirBreaksAndTheCycleBreakInMinutes) {
 
 TEST_F(ClickCycleTest, ASetSlotIsClickedWithTheCursorFieldsSetToItsPosition) {
     set_slot(0, 640, 480);
-    state.step = 0;
+    state.click_step = 0;
     click_transition(state, desktop);
     EXPECT_EQ(desktop.moves(), (std::vector<ScreenPoint>{{640, 480}}));
     EXPECT_EQ(desktop.clicks(), (std::vector<ScreenPoint>{{640, 480}}));
@@ -71,15 +71,15 @@ TEST_F(ClickCycleTest, ASetSlotIsClickedWithTheCursorFieldsSetToItsPosition) {
     EXPECT_EQ(state.cursor_y, 480);
     EXPECT_EQ(state.last_x, 640);
     EXPECT_EQ(state.last_y, 480);
-    EXPECT_EQ(state.step, 1);
+    EXPECT_EQ(state.click_step, 1);
 }
 
 TEST_F(ClickCycleTest, WithNoSetSlotTheSevenStepsRunOneTickApartThenTheCycleBreak) {
     std::vector<int> steps;
     for (int i = 0; i < 8; ++i) {
         desktop.advance(kTick);
-        if (deadline_passed(desktop, state.next_click_at)) click_transition(state, desktop);
-        steps.push_back(state.step);
+        if (deadline_passed(desktop.clock(), state.next_click_at)) click_transition(state, desktop);
+        steps.push_back(state.click_step);
     }
     EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5, -1, -1}));
     EXPECT_TRUE(desktop.clicks().empty());
@@ -100,11 +100,11 @@ TEST_F(ClickCycleTest, CycleBreakFitsEveryBreakValue) {
     };
     for (const auto& c : cases) {
         RunState s;
-        s.step = 5;
+        s.click_step = 5;
         s.breaks[6] = c.minutes;
         click_transition(s, desktop);
-        EXPECT_EQ(s.step, -1) << c.name;
-        EXPECT_DOUBLE_EQ(s.next_click_at, clock_now(desktop) + c.seconds) << c.name;
+        EXPECT_EQ(s.click_step, -1) << c.name;
+        EXPECT_DOUBLE_EQ(s.next_click_at, clock_now(desktop.clock()) + c.seconds) << c.name;
     }
 }
 
@@ -119,16 +119,16 @@ TEST_F(ClickCycleTest, AZeroOrNegativeBreakClicksAtTheNextTick) {
 
 TEST_F(ClickCycleTest, OnlyTheValueOneCountsAsSet) {
     state.click_active[0] = 7;  // from a hand-edited settings file
-    state.step = 0;
+    state.click_step = 0;
     click_transition(state, desktop);
     EXPECT_TRUE(desktop.clicks().empty());
 }
 
 TEST_F(ClickCycleTest, StepOutsideTheCycleChangesNothing) {
-    state.step = 9;
+    state.click_step = 9;
     state.next_click_at = 1234;
     click_transition(state, desktop);
-    EXPECT_EQ(state.step, 9);
+    EXPECT_EQ(state.click_step, 9);
     EXPECT_EQ(state.next_click_at, 1234);
 }
 
@@ -141,7 +141,7 @@ namespace {
 TEST(DoClick, PositionBeyondTheSixteenBitRangeIsClickedWithoutFailing) {
     RunState state;
     testing::FakeDesktop desktop;
-    state.step = 0;
+    state.click_step = 0;
     state.click_x[0] = 100000;
     state.click_y[0] = -100000;
     do_click(state, desktop);

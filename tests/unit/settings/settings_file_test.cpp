@@ -46,7 +46,7 @@ TEST_F(SettingsFileTest, MovesToTheConfigFolderWhenTheProgramFolderCannotBeWritt
               (std::vector<std::string>{config_file, unwritable_program + "/surf.ini"}));
 
     SurfIni ini;
-    ini.text2 = "99";
+    ini.autorun_seconds = "99";
     const SettingsFileSave saved = save_settings_file(unwritable_program, ini);
     EXPECT_TRUE(saved.saved) << saved.error;
     EXPECT_EQ(saved.path, config_file);

@@ -8,14 +8,14 @@
 namespace pelmorand {
 namespace {
 
-constexpr int16_t kFreshPress = -32767;
+using testing::kFreshPress;
 
 class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         desktop.cursor = {10, 10};
-        model.form_load();
-        model.set_check(3, 1);  // no autorun unless a test wants one
+        model.start_up();
+        model.set_autorun_disabled(1);  // no autorun unless a test wants one
     }
 
     const RunState& state() const { return model.state(); }
@@ -27,38 +27,39 @@ protected:
 };
 
 TEST_F(CaptureTest, PositionButtonSetsTheSlotShowsInfoAndMinimises) {
-    model.command3_click(1);
+    model.start_capture(1);
     EXPECT_EQ(state().click_active[1], 1);
-    EXPECT_EQ(state().step, 1);
-    EXPECT_TRUE(model.controls().timer3.enabled);
+    EXPECT_EQ(state().click_step, 1);
+    EXPECT_TRUE(model.controls().capture_poll.enabled);
     EXPECT_EQ(windows.info_shown, 1);
     EXPECT_EQ(model.controls().window_state, WindowState::Minimised);
     // The indicator is refreshed only when the capture completes.
-    EXPECT_EQ(model.controls().shape1[1], Controls::kPositionNotSet);
+    EXPECT_EQ(model.controls().position_colours[1], Controls::kPositionNotSet);
 }
 
 TEST_F(CaptureTest, OnlyAFreshEnterPressCaptures) {
-    model.command3_click(2);
+    model.start_capture(2);
     desktop.cursor = {333, 444};
-    desktop.enter_states = {0, 1, -32768, 0x0001};
+    // Nothing; pressed and let go again; held since before; pressed but already up.
+    desktop.enter_states = {{false, false}, {false, true}, {true, false}, {false, true}};
     loop.run_for(0.25);
-    EXPECT_TRUE(model.controls().timer3.enabled);
+    EXPECT_TRUE(model.controls().capture_poll.enabled);
     EXPECT_EQ(state().click_x[2], 0);
     EXPECT_EQ(desktop.beeps(), 0);
 
     desktop.enter_states = {kFreshPress};
     loop.run_for(0.05);
-    EXPECT_FALSE(model.controls().timer3.enabled);
+    EXPECT_FALSE(model.controls().capture_poll.enabled);
     EXPECT_EQ(state().click_x[2], 333);
     EXPECT_EQ(state().click_y[2], 444);
     EXPECT_EQ(model.controls().window_state, WindowState::Normal);
-    EXPECT_EQ(model.controls().shape1[2], Controls::kPositionSet);
+    EXPECT_EQ(model.controls().position_colours[2], Controls::kPositionSet);
     EXPECT_EQ(desktop.beeps(), 1);
 }
 
 TEST_F(CaptureTest, SecondPositionButtonWhilePendingTakesOverTheCapture) {
-    model.command3_click(0);
-    model.command3_click(4);
+    model.start_capture(0);
+    model.start_capture(4);
     desktop.cursor = {70, 80};
     desktop.enter_states = {kFreshPress};
     loop.run_for(0.05);
@@ -69,17 +70,17 @@ TEST_F(CaptureTest, SecondPositionButtonWhilePendingTakesOverTheCapture) {
 }
 
 TEST_F(CaptureTest, DeleteDuringAPendingCaptureUnsetsTheSlotAndTheCaptureStillStores) {
-    model.command3_click(3);
-    model.command4_click(3);
+    model.start_capture(3);
+    model.unset_position(3);
     EXPECT_EQ(state().click_active[3], 0);
     desktop.cursor = {5, 6};
     desktop.enter_states = {kFreshPress};
     loop.run_for(0.05);
     EXPECT_EQ(state().click_x[3], 5);
     EXPECT_EQ(state().click_active[3], 0);
-    EXPECT_EQ(model.controls().shape1[3], Controls::kPositionNotSet);
+    EXPECT_EQ(model.controls().position_colours[3], Controls::kPositionNotSet);
     // A new capture of the same slot sets it again.
-    model.command3_click(3);
+    model.start_capture(3);
     desktop.cursor = {7, 8};
     desktop.enter_states = {kFreshPress};
     loop.run_for(0.05);
@@ -95,19 +96,19 @@ TEST_F(CaptureTest, EnterWithoutAPendingCaptureDoesNothing) {
 }
 
 TEST_F(CaptureTest, HiddenInfoWindowIsNotShown) {
-    model.state().hide_info = 1;
-    model.command3_click(0);
+    model.state().info_window_hidden = 1;
+    model.start_capture(0);
     EXPECT_EQ(windows.info_shown, 0);
 }
 
 TEST_F(CaptureTest, AutorunDuringAPendingCaptureStoresIntoTheButtonsSlot) {
-    model.set_check(3, 0);
-    model.set_check(1, 0);  // mover off, so the capture's cursor is the user's
-    model.command3_click(2);
+    model.set_autorun_disabled(0);
+    model.set_mover_enabled(0);  // mover off, so the capture's cursor is the user's
+    model.start_capture(2);
     // The idle watch goes on and starts a run, which moves `step` through the click cycle.
-    ASSERT_TRUE(loop.run_until([&] { return model.controls().timer2.enabled; }, 25));
+    ASSERT_TRUE(loop.run_until([&] { return model.controls().run_ticker.enabled; }, 25));
     loop.run_for(1);
-    EXPECT_NE(state().step, 2);
+    EXPECT_NE(state().click_step, 2);
     desktop.cursor = {600, 500};
     desktop.enter_states = {kFreshPress};
     loop.run_for(0.05);
@@ -124,7 +125,7 @@ TEST_F(CaptureTest, BreakBoxesReadTheNumberTheTextBeginsWith) {
     for (const auto& c : cases) {
         model.set_break_text(4, c.text);
         EXPECT_EQ(state().breaks[4], c.value) << '"' << c.text << '"';
-        EXPECT_EQ(model.controls().text4[4], c.text);
+        EXPECT_EQ(model.controls().break_texts[4], c.text);
     }
 }
 
@@ -135,7 +136,7 @@ TEST_F(CaptureTest, DefaultBreakBoxesGiveTenEach) {
 TEST_F(CaptureTest, ShowPositionsColoursEverySlotByItsFlag) {
     model.state().click_active = {1, 0, 7, 1, -1, 0};
     model.show_positions();
-    const auto& s = model.controls().shape1;
+    const auto& s = model.controls().position_colours;
     EXPECT_EQ(s[0], Controls::kPositionSet);
     EXPECT_EQ(s[1], Controls::kPositionNotSet);
     EXPECT_EQ(s[2], Controls::kPositionNotSet);

@@ -18,13 +18,13 @@ using Lines = std::vector<std::string>;
 
 TEST(InfoWindowModel, LoadShowsTheTwoStepsOnTwoLinesAndStartsUnchecked) {
     RunState state;
-    state.hide_info = 1;  // a value the load must overwrite with the unchecked box
+    state.info_window_hidden = 1;  // a value the load must overwrite with the unchecked box
     InfoWindowModel info(state);
     info.load();
-    EXPECT_EQ(info.label1(),
+    EXPECT_EQ(info.links_found_caption(),
               "1. Select your clickposition by moving the mouse.\r\n2. Press ENTER.");
-    EXPECT_EQ(info.check1(), 0);
-    EXPECT_EQ(state.hide_info, 0);
+    EXPECT_EQ(info.mover_enabled(), 0);
+    EXPECT_EQ(state.info_window_hidden, 0);
 }
 
 TEST(InfoWindowModel, TheTickCopiesTheBoxSoUncheckingBeforeClosingUndoesIt) {
@@ -32,14 +32,14 @@ TEST(InfoWindowModel, TheTickCopiesTheBoxSoUncheckingBeforeClosingUndoesIt) {
     InfoWindowModel info(state);
     info.load();
 
-    info.set_check1(1);
-    EXPECT_EQ(state.hide_info, 0) << "the box takes effect at the next tick, not at once";
-    info.timer1_tick();
-    EXPECT_EQ(state.hide_info, 1);
+    info.set_dont_show_again(1);
+    EXPECT_EQ(state.info_window_hidden, 0) << "the box takes effect at the next tick, not at once";
+    info.on_idle_watch_tick();
+    EXPECT_EQ(state.info_window_hidden, 1);
 
-    info.set_check1(0);
-    info.timer1_tick();
-    EXPECT_EQ(state.hide_info, 0);
+    info.set_dont_show_again(0);
+    info.on_idle_watch_tick();
+    EXPECT_EQ(state.info_window_hidden, 0);
 }
 
 TEST(InfoWindowModel, AWindowShownAgainStartsUncheckedButHideInfoKeepsItsValueUntilThen) {
@@ -47,13 +47,13 @@ TEST(InfoWindowModel, AWindowShownAgainStartsUncheckedButHideInfoKeepsItsValueUn
     {
         InfoWindowModel first(state);
         first.load();
-        first.set_check1(1);
-        first.timer1_tick();
+        first.set_dont_show_again(1);
+        first.on_idle_watch_tick();
     }
-    EXPECT_EQ(state.hide_info, 1) << "hide_info outlives the window";
+    EXPECT_EQ(state.info_window_hidden, 1) << "info_window_hidden outlives the window";
     InfoWindowModel second(state);
     second.load();
-    EXPECT_EQ(second.check1(), 0);
+    EXPECT_EQ(second.mover_enabled(), 0);
 }
 
 TEST(SplitLines, EndsLinesAtCrLfAndAtLoneLineEnds) {

@@ -49,16 +49,16 @@ protected:
     // A start of the program: a new window whose load restores surf.ini.
     MainWindowModel& start() {
         model = std::make_unique<MainWindowModel>(desktop, windows);
-        model->form_load();
+        model->start_up();
         return *model;
     }
     // The first idle-watch tick: from then on choosing a list source loads it.
     void make_ready() {
-        model->timer1_tick();
-        ASSERT_TRUE(model->state().form_ready);
+        model->on_idle_watch_tick();
+        ASSERT_TRUE(model->state().window_ready);
     }
     std::string saved() {
-        model->save_all();
+        model->save_settings();
         return read_whole_file(ini_path).value_or("<no file>");
     }
     std::vector<testing::FakeDesktop::Event> boxes() const { return desktop.message_boxes(); }
@@ -81,47 +81,47 @@ TEST_F(SettingsHandlersTest, AFreshStartSavesTheDefaultFile) {
 
 // Every value changed, saved, restored by a new start and saved again.
 TEST_F(SettingsHandlersTest, SaveRestoreSaveWritesTheSameBytes) {
-    const std::vector<std::string> text1s{
+    const std::vector<std::string> list_paths{
         "/home/ann/links.txt",      "/home/ann/a,b.txt", " /home/ann/leading blank.txt", "",
         "\"/home/ann/quoted.txt\"", "trailing blank ",
     };
-    for (const std::string& text1 : text1s) {
-        SCOPED_TRACE("Text1 <" + text1 + ">");
+    for (const std::string& list_path : list_paths) {
+        SCOPED_TRACE("Text1 <" + list_path + ">");
         std::filesystem::remove(ini_path);
         MainWindowModel& m = start();
         m.select_list_source(ListSource::HtmlList);
-        m.set_text1(text1);
-        m.set_text3("45");
+        m.set_list_path(list_path);
+        m.set_link_interval("45");
         m.state().click_x = {-1920, 0, 5, 1919, -1, 2000000};
         m.state().click_y = {-1080, 1, 6, 1079, -2, -2000000};
         m.state().click_active = {1, 0, 1, 0, 0, 1};
         const std::vector<std::string> break_texts{"-5", "0", "3", "32767", "-32768", "12", "60"};
         for (int i = 0; i < 7; ++i) m.set_break_text(i, break_texts[i]);
-        m.set_check(1, 0);
-        m.set_check(2, 1);
-        m.set_check(3, 1);
-        m.set_text2("7");
-        m.state().hide_info = 1;
+        m.set_mover_enabled(0);
+        m.set_clicks_enabled(1);
+        m.set_autorun_disabled(1);
+        m.set_autorun_seconds("7");
+        m.state().info_window_hidden = 1;
         const std::string first = saved();
 
         const Controls before = m.controls();
         const RunState state_before = m.state();
         MainWindowModel& again = start();
-        EXPECT_EQ(again.controls().text1, text1);
-        EXPECT_EQ(again.controls().text3, "45");
+        EXPECT_EQ(again.controls().list_path, list_path);
+        EXPECT_EQ(again.controls().link_interval, "45");
         EXPECT_EQ(again.controls().list_source, ListSource::HtmlList);
         EXPECT_EQ(again.state().click_x, state_before.click_x);
         EXPECT_EQ(again.state().click_y, state_before.click_y);
         EXPECT_EQ(again.state().click_active, state_before.click_active);
         EXPECT_EQ(again.state().breaks, state_before.breaks);
-        EXPECT_EQ(again.controls().text4, before.text4);
-        EXPECT_EQ(again.controls().check1, 0);
-        EXPECT_EQ(again.controls().check2, 1);
-        EXPECT_EQ(again.controls().check3, 1);
-        EXPECT_EQ(again.controls().text2, "7");
-        EXPECT_EQ(again.state().hide_info, 1);
-        EXPECT_EQ(again.controls().shape1[0], Controls::kPositionSet);
-        EXPECT_EQ(again.controls().shape1[1], Controls::kPositionNotSet);
+        EXPECT_EQ(again.controls().break_texts, before.break_texts);
+        EXPECT_EQ(again.controls().mover_enabled, 0);
+        EXPECT_EQ(again.controls().clicks_enabled, 1);
+        EXPECT_EQ(again.controls().autorun_disabled, 1);
+        EXPECT_EQ(again.controls().autorun_seconds, "7");
+        EXPECT_EQ(again.state().info_window_hidden, 1);
+        EXPECT_EQ(again.controls().position_colours[0], Controls::kPositionSet);
+        EXPECT_EQ(again.controls().position_colours[1], Controls::kPositionNotSet);
         EXPECT_EQ(saved(), first);
     }
 }
@@ -138,7 +138,7 @@ TEST_F(SettingsHandlersTest, NegativeValuesAreWrittenWithTheirSignAndRestoredAsT
     EXPECT_EQ(saved(), crlf_lines(lines));
 
     MainWindowModel& again = start();
-    EXPECT_EQ(again.controls().text4[0], "-5");  // no blank in front, as the user types it
+    EXPECT_EQ(again.controls().break_texts[0], "-5");  // no blank in front, as the user types it
     EXPECT_EQ(again.state().breaks[0], -5);
     EXPECT_EQ(again.state().click_x[2], -1280);
     EXPECT_EQ(again.state().click_y[2], -3);
@@ -155,7 +155,7 @@ TEST_F(SettingsHandlersTest, AListSourceOutsideOneToFourLeavesTheSelection) {
         EXPECT_EQ(m.controls().list_source, ListSource::Disabled);
 
         m.select_list_source(ListSource::TextList);
-        m.load_options_click();
+        m.restore_options();
         EXPECT_EQ(m.controls().list_source, ListSource::TextList);
         // The next save writes the option that is selected.
         lines[2] = " 2 ";
@@ -172,7 +172,7 @@ TEST_F(SettingsHandlersTest, TheDefaultListAtStartUpPutsItsPathIntoText1) {
 
     MainWindowModel& m = start();
     EXPECT_EQ(m.controls().list_source, ListSource::DefaultList);
-    EXPECT_EQ(m.controls().text1, program + "/defaultlinks.txt");
+    EXPECT_EQ(m.controls().list_path, program + "/defaultlinks.txt");
     EXPECT_EQ(m.state().link_count, 0);  // the window is not ready: no list is read
     EXPECT_TRUE(boxes().empty());
 }
@@ -188,8 +188,8 @@ TEST_F(SettingsHandlersTest, RestoringTheDefaultListWhileSelectedKeepsLine1) {
 
     lines[0] = "/home/ann/links.txt";
     write_file(ini_path, crlf_lines(lines));
-    m.load_options_click();
-    EXPECT_EQ(m.controls().text1, "/home/ann/links.txt");
+    m.restore_options();
+    EXPECT_EQ(m.controls().list_path, "/home/ann/links.txt");
     // The restored source is loaded once the restore is done.
     EXPECT_EQ(m.state().link_count, 3);
     EXPECT_TRUE(boxes().empty());
@@ -203,18 +203,18 @@ TEST_F(SettingsHandlersTest, RestoringFromTheMenuLoadsTheRestoredListOnce) {
                "http://example.org/1\r\nhttp://example.org/2\r\nhttp://example.org/3\r\n");
     MainWindowModel& m = start();
     make_ready();
-    m.set_text1(program + "/two.txt");
-    m.option_click(ListSource::TextList);
+    m.set_list_path(program + "/two.txt");
+    m.choose_list_source(ListSource::TextList);
     ASSERT_EQ(m.state().link_count, 2);
 
     std::vector<std::string> lines = default_lines();
     lines[0] = program + "/three.txt";
     lines[2] = " 2 ";
     write_file(ini_path, crlf_lines(lines));
-    m.load_options_click();
+    m.restore_options();
     EXPECT_EQ(m.state().link_count, 3);
-    EXPECT_EQ(m.controls().label1, "Links found: 3");
-    EXPECT_TRUE(m.state().form_ready);
+    EXPECT_EQ(m.controls().links_found_caption, "Links found: 3");
+    EXPECT_TRUE(m.state().window_ready);
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -225,9 +225,9 @@ TEST_F(SettingsHandlersTest, ARestoredListThatCannotBeReadIsReportedOnce) {
     lines[0] = program + "/missing.txt";
     lines[2] = " 2 ";  // a newly selected option: its Click must not load in mid-restore
     write_file(ini_path, crlf_lines(lines));
-    m.load_options_click();
+    m.restore_options();
     EXPECT_EQ(m.controls().list_source, ListSource::TextList);
-    EXPECT_EQ(m.controls().text2, "9");
+    EXPECT_EQ(m.controls().autorun_seconds, "9");
     EXPECT_EQ(m.state().link_count, 0);
     EXPECT_EQ(boxes().size(), 1u);
 }
@@ -235,15 +235,15 @@ TEST_F(SettingsHandlersTest, ARestoredListThatCannotBeReadIsReportedOnce) {
 TEST_F(SettingsHandlersTest, RestoringFromTheMenuWithoutAFileSaysSoAndChangesNothing) {
     MainWindowModel& m = start();
     make_ready();
-    m.set_text2("7");
+    m.set_autorun_seconds("7");
     m.state().click_x[0] = 321;
     m.state().click_active[0] = 1;
     m.set_break_text(3, "4");
-    m.load_options_click();
+    m.restore_options();
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "Pelmorand");
     EXPECT_NE(boxes()[0].text.find(ini_path), std::string::npos) << boxes()[0].text;
-    EXPECT_EQ(m.controls().text2, "7");
+    EXPECT_EQ(m.controls().autorun_seconds, "7");
     EXPECT_EQ(m.state().click_x[0], 321);
     EXPECT_EQ(m.state().click_active[0], 1);
     EXPECT_EQ(m.state().breaks[3], 4);
@@ -256,8 +256,8 @@ TEST_F(SettingsHandlersTest, AClickActiveOfSevenIsKeptButDoesNotCountAsSet) {
     write_file(ini_path, crlf_lines(lines));
     MainWindowModel& m = start();
     EXPECT_EQ(m.state().click_active[0], 7);
-    EXPECT_EQ(m.controls().shape1[0], Controls::kPositionNotSet);
-    EXPECT_EQ(m.controls().shape1[1], Controls::kPositionSet);
+    EXPECT_EQ(m.controls().position_colours[0], Controls::kPositionNotSet);
+    EXPECT_EQ(m.controls().position_colours[1], Controls::kPositionSet);
     EXPECT_EQ(saved(), crlf_lines(lines));
 }
 
@@ -269,8 +269,8 @@ struct UnusableFile {
 
 SurfIni first_ten_lines_read() {
     SurfIni ini;
-    ini.text1 = "/home/ann/links.txt";
-    ini.text3 = "45";
+    ini.list_path = "/home/ann/links.txt";
+    ini.link_interval = "45";
     ini.list_source = 2;
     ini.click_x = {-3, 5, 7, 0, 0, 0};
     ini.click_y = {4, 6, 0, 0, 0, 0};
@@ -278,9 +278,9 @@ SurfIni first_ten_lines_read() {
     return ini;
 }
 
-SurfIni first_text_only(std::string text1) {
+SurfIni first_text_only(std::string list_path) {
     SurfIni ini;
-    ini.text1 = std::move(text1);
+    ini.list_path = std::move(list_path);
     return ini;
 }
 
@@ -294,7 +294,7 @@ TEST_P(SettingsUnusableFileTest, StartsWithTheDefaultsForWhatItLacks) {
     }
     MainWindowModel& m = start();
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(m.controls().text4[i], "10");
+        EXPECT_EQ(m.controls().break_texts[i], "10");
         EXPECT_EQ(m.state().breaks[i], 10);
     }
     EXPECT_EQ(saved(), format_surf_ini(GetParam().expected));
@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsUnusableFileTest,
                                                crlf_lines(std::vector<std::string>(33, "word")),
                                                [] {
                                                    SurfIni ini;
-                                                   ini.text1 = ini.text3 = ini.text2 = "word";
+                                                   ini.list_path = ini.link_interval = ini.autorun_seconds = "word";
                                                    return ini;
                                                }()}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -328,18 +328,18 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsUnusableFileTest,
 TEST_F(SettingsHandlersTest, SavesToTheConfigFolderWhenTheProgramFolderCannotBeWritten) {
     desktop.folder = root / "a_file/program";  // its parent is a file: nobody can write there
     MainWindowModel& m = start();
-    m.set_text2("33");
-    m.save_all();
+    m.set_autorun_seconds("33");
+    m.save_settings();
     EXPECT_TRUE(boxes().empty());
     const std::string config_file = root / "config/pelmorand/surf.ini";
     EXPECT_EQ(read_whole_file(config_file), crlf_lines(default_lines("33")));
-    EXPECT_EQ(start().controls().text2, "33");
+    EXPECT_EQ(start().controls().autorun_seconds, "33");
 }
 
 TEST_F(SettingsHandlersTest, ASaveWhereNothingCanBeWrittenNamesTheFileAndWhy) {
     desktop.folder = root / "a_file/program";
     ScopedEnv no_config{"XDG_CONFIG_HOME", root / "a_file/config"};
-    start().save_all();
+    start().save_settings();
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "Pelmorand");
     const std::string text = boxes()[0].text;
@@ -373,10 +373,10 @@ private:
 TEST_F(SettingsHandlersTest, ASaveThatCannotBeWrittenWholeKeepsTheOldFile) {
     MainWindowModel& m = start();
     const std::string old = saved();
-    m.set_text1(std::string(4000, 'x'));
+    m.set_list_path(std::string(4000, 'x'));
     {
         FileSizeLimit full_disk(1024);
-        m.save_all();
+        m.save_settings();
     }
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].text.find(ini_path), std::string::npos) << boxes()[0].text;
@@ -395,8 +395,8 @@ TEST_F(SettingsHandlersTest, AReadOnlyProgramFolderKeepsTheOldFile) {
     const std::string old = saved();
     ScopedEnv no_config{"XDG_CONFIG_HOME", root / "a_file/config"};
     ::chmod(program.c_str(), 0555);
-    m.set_text2("99");
-    m.save_all();
+    m.set_autorun_seconds("99");
+    m.save_settings();
     ::chmod(program.c_str(), 0755);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(read_whole_file(ini_path), old);
@@ -407,9 +407,9 @@ TEST_F(SettingsHandlersTest, ASaveKilledMidwayLeavesAWholeFile) {
     MainWindowModel& m = start();
     const std::string big_a(1 << 20, 'a');
     const std::string big_b(1 << 20, 'b');
-    m.set_text1(big_a);
+    m.set_list_path(big_a);
     const std::string file_a = saved();
-    m.set_text1(big_b);
+    m.set_list_path(big_b);
     const std::string file_b = saved();
 
     for (int round = 0; round < 12; ++round) {
@@ -420,8 +420,8 @@ TEST_F(SettingsHandlersTest, ASaveKilledMidwayLeavesAWholeFile) {
         if (child == 0) {
             ::close(pipe_fds[0]);
             for (int i = 0;; ++i) {
-                m.set_text1(i % 2 == 0 ? big_a : big_b);
-                m.save_all();
+                m.set_list_path(i % 2 == 0 ? big_a : big_b);
+                m.save_settings();
                 if (::write(pipe_fds[1], "s", 1) != 1) ::_exit(1);
             }
         }
