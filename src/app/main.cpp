@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "pelmorand/version.h"
 #include "platform/qt/linux_desktop.h"
 #include "ui/main_window_model.h"
 #include "ui/qt/main_window.h"
@@ -13,11 +14,9 @@
 
 namespace {
 
-constexpr const char* kTitle = "Pelmorand v2.1";
-
 int refuse_to_start(int& argc, char** argv, const std::string& problem) {
     QApplication app(argc, argv);
-    QMessageBox box(QMessageBox::Critical, kTitle, QString::fromStdString(problem),
+    QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle, QString::fromStdString(problem),
                     QMessageBox::Ok);
     box.exec();
     return 1;
@@ -43,13 +42,13 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pelmorand");
-    QApplication::setApplicationVersion("2.1");
+    QApplication::setApplicationVersion(pelmorand::kVersion);
 
     std::unique_ptr<pelmorand::LinuxDesktop> desktop;
     try {
         desktop = std::make_unique<pelmorand::LinuxDesktop>();
     } catch (const std::exception& error) {
-        QMessageBox box(QMessageBox::Critical, kTitle, QString::fromUtf8(error.what()),
+        QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle, QString::fromUtf8(error.what()),
                         QMessageBox::Ok);
         box.exec();
         return 1;

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "pelmorand/version.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/qt/client_area.h"
 
@@ -112,7 +113,7 @@ void MainWindowTest::the_window_keeps_the_layouts_client_area_below_its_menu_bar
 }
 
 void MainWindowTest::captions_tooltips_and_title() {
-    QCOMPARE(ui_->view.windowTitle(), QString("Pelmorand v2.1"));
+    QCOMPARE(ui_->view.windowTitle(), QString(pelmorand::kWindowTitle));
     QVERIFY(!ui_->view.windowIcon().isNull());
     const struct {
         const char* name;

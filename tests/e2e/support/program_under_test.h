@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "pelmorand/version.h"
+
 namespace pelmorand::e2e {
 
 // The main window's title, by which the tests find it on the display.
-inline constexpr const char* kMainWindowTitle = "Pelmorand v2.1";
+inline constexpr const char* kMainWindowTitle = pelmorand::kWindowTitle;
 
 // The 33 lines of the surf.ini a freshly opened main window would save, in file order.
 std::vector<std::string> default_surf_ini_lines();
