@@ -72,7 +72,7 @@ void append_utf8(std::string& out, uint32_t cp) {
 
 void HelpWindowModel::load(const std::string& program_folder) {
     const std::optional<std::string> text = read_whole_file(join_path(program_folder, kFileName));
-    list1_ = text ? split_lines(*text) : std::vector<std::string>{};
+    lines_ = text ? split_lines(*text) : std::vector<std::string>{};
 }
 
 std::vector<std::string> split_lines(std::string_view text) {

@@ -15,10 +15,10 @@ public:
     // Reads ger.tut anew. A missing or unreadable file gives an empty list.
     void load(const std::string& program_folder);
 
-    const std::vector<std::string>& list1() const { return list1_; }
+    const std::vector<std::string>& lines() const { return lines_; }
 
 private:
-    std::vector<std::string> list1_;
+    std::vector<std::string> lines_;
 };
 
 // Splits a text into its lines. CR LF ends a line, and so do a lone LF (a file saved by a Linux

@@ -5,8 +5,8 @@
 namespace pelmorand {
 
 void InfoWindowModel::load() {
-    links_found_label_ = kSteps;
-    mover_check_ = 0;
+    caption_ = kSteps;
+    dont_show_again_ = 0;
     copy_dont_show_again();
 }
 
@@ -15,7 +15,7 @@ void InfoWindowModel::on_idle_watch_tick() {
 }
 
 void InfoWindowModel::copy_dont_show_again() {
-    state_.info_window_hidden = mover_check_;
+    state_.info_window_hidden = dont_show_again_;
 }
 
 }  // namespace pelmorand

@@ -24,17 +24,17 @@ public:
     // effect at once and unchecking it before the window closes undoes it.
     void on_idle_watch_tick();
     // The user ticked or cleared the box; read by the next tick.
-    void set_dont_show_again(int16_t value) { mover_check_ = value; }
+    void set_dont_show_again(int16_t value) { dont_show_again_ = value; }
 
-    int16_t mover_enabled() const { return mover_check_; }
-    const std::string& links_found_caption() const { return links_found_label_; }
+    int16_t dont_show_again() const { return dont_show_again_; }
+    const std::string& caption() const { return caption_; }
 
 private:
     void copy_dont_show_again();
 
     RunState& state_;
-    int16_t mover_check_ = 0;
-    std::string links_found_label_;
+    int16_t dont_show_again_ = 0;
+    std::string caption_;
 };
 
 }  // namespace pelmorand

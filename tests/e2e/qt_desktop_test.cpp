@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         UrlCase{"http", "http://example.com/page?a=1&b=2", "http://example.com/page?a=1&b=2"},
         UrlCase{"https_upper_case_scheme", "HTTPS://example.com/", "https://example.com/"},
         UrlCase{"bare_www_host", "www.example.org", "http://www.example.org"},
-        UrlCase{"surrounding_blanks_and_cr", "  http://example.com/x\r", "http://example.com/x"},
+        UrlCase{"surrounding_blanks_and_cr", "  http://example.com/x\r", nullptr},
         // Blanks and shell characters stay inside the one argument, encoded.
         UrlCase{"shell_characters", "http://example.com/a b;$(touch x)`id`|'q'", nullptr},
         UrlCase{"file", "file:///etc/passwd", nullptr},

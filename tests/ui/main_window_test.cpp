@@ -57,16 +57,16 @@ void MainWindowTest::controls_stand_at_their_layout_positions_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
     // Twips at 96 DPI: 15 twips a pixel.
-    QTest::newRow("Text1 at 96 dpi") << 96.0 << "Text1" << QRect(160, 48, 185, 21);
-    QTest::newRow("RUN at 96 dpi") << 96.0 << "Command2" << QRect(304, 472, 97, 41);
-    QTest::newRow("last indicator") << 96.0 << "Shape1_5" << QRect(104, 368, 17, 17);
-    QTest::newRow("minutes break") << 96.0 << "Text4_6" << QRect(280, 400, 33, 19);
-    QTest::newRow("disabled option") << 96.0 << "Option4" << QRect(16, 112, 81, 21);
-    QTest::newRow("mover switch") << 96.0 << "Check1" << QRect(200, 160, 113, 17);
-    QTest::newRow("Position 3") << 96.0 << "Command3_2" << QRect(128, 296, 63, 17);
+    QTest::newRow("Text1 at 96 dpi") << 96.0 << "listPathEdit" << QRect(160, 48, 185, 21);
+    QTest::newRow("RUN at 96 dpi") << 96.0 << "runButton" << QRect(304, 472, 97, 41);
+    QTest::newRow("last indicator") << 96.0 << "positionIndicator5" << QRect(104, 368, 17, 17);
+    QTest::newRow("minutes break") << 96.0 << "breakEdit6" << QRect(280, 400, 33, 19);
+    QTest::newRow("disabled option") << 96.0 << "disabledOption" << QRect(16, 112, 81, 21);
+    QTest::newRow("mover switch") << 96.0 << "moverEnabledCheck" << QRect(200, 160, 113, 17);
+    QTest::newRow("Position 3") << 96.0 << "positionButton2" << QRect(128, 296, 63, 17);
     // At 144 DPI a twip is a tenth of a pixel; halves round away from zero.
-    QTest::newRow("Text1 at 144 dpi") << 144.0 << "Text1" << QRect(240, 72, 278, 32);
-    QTest::newRow("RUN at 144 dpi") << 144.0 << "Command2" << QRect(456, 708, 146, 62);
+    QTest::newRow("Text1 at 144 dpi") << 144.0 << "listPathEdit" << QRect(240, 72, 278, 32);
+    QTest::newRow("RUN at 144 dpi") << 144.0 << "runButton" << QRect(456, 708, 146, 62);
 }
 
 void MainWindowTest::controls_stand_at_their_layout_positions() {
@@ -87,10 +87,10 @@ void MainWindowTest::low_option_buttons_and_check_boxes_grow_to_show_their_indic
         QRect layout;
         QStyle::PixelMetric indicator;
     } low[] = {
-        {"Option1_1", {16, 40, 97, 13}, QStyle::PM_ExclusiveIndicatorHeight},
-        {"Option2_1", {16, 64, 97, 13}, QStyle::PM_ExclusiveIndicatorHeight},
-        {"Check2", {16, 248, 73, 13}, QStyle::PM_IndicatorHeight},
-        {"Check3", {40, 504, 145, 13}, QStyle::PM_IndicatorHeight},
+        {"htmlListOption", {16, 40, 97, 13}, QStyle::PM_ExclusiveIndicatorHeight},
+        {"textListOption", {16, 64, 97, 13}, QStyle::PM_ExclusiveIndicatorHeight},
+        {"clicksEnabledCheck", {16, 248, 73, 13}, QStyle::PM_IndicatorHeight},
+        {"autorunDisabledCheck", {40, 504, 145, 13}, QStyle::PM_IndicatorHeight},
     };
     for (const auto& c : low) {
         auto* widget = ui_->find<QWidget>(c.name);
@@ -119,18 +119,18 @@ void MainWindowTest::captions_tooltips_and_title() {
         const char* name;
         const char* caption;
     } captions[] = {
-        {"Option1_1", "HTML- list"},
-        {"Option2_1", "TEXT - list"},
-        {"Option3", "defaultlinks.TXT"},
-        {"Option4", "disabled"},
-        {"Command1", "convert to txt"},
-        {"Command2", "RUN"},
-        {"Command5", "DIR"},
-        {"Command3_0", "Position 1"},
-        {"Command3_5", "Position 6"},
-        {"Command4_5", "DEL"},
-        {"Check1", "Enabled"},
-        {"Check3", "Autorun disabled"},
+        {"htmlListOption", "HTML- list"},
+        {"textListOption", "TEXT - list"},
+        {"defaultListOption", "defaultlinks.TXT"},
+        {"disabledOption", "disabled"},
+        {"convertButton", "convert to txt"},
+        {"runButton", "RUN"},
+        {"listFileButton", "DIR"},
+        {"positionButton0", "Position 1"},
+        {"positionButton5", "Position 6"},
+        {"unsetPositionButton5", "DEL"},
+        {"moverEnabledCheck", "Enabled"},
+        {"autorunDisabledCheck", "Autorun disabled"},
     };
     for (const auto& c : captions) {
         auto* button = ui_->find<QAbstractButton>(c.name);
@@ -141,57 +141,57 @@ void MainWindowTest::captions_tooltips_and_title() {
         const char* name;
         const char* caption;
     } labels[] = {
-        {"Label2_0", "Pagewisp"}, {"Label2_1", "Mousemover"},   {"Label2_2", "Moseclicks"},
-        {"Label3", "Filepath:"},  {"Label4", "Autorun  after"}, {"Label6", "Load evry"},
-        {"Label8_6", "Break"},    {"Label9_5", "sec"},          {"Label9_6", "min"},
+        {"surfingHeading", "Pagewisp"}, {"moverHeading", "Mousemover"},   {"clicksHeading", "Moseclicks"},
+        {"filePathLabel", "Filepath:"},  {"autorunAfterLabel", "Autorun  after"}, {"loadEveryLabel", "Load evry"},
+        {"breakLabel6", "Break"},    {"breakUnitLabel5", "sec"},          {"breakUnitLabel6", "min"},
     };
     for (const auto& c : labels) {
         auto* label = ui_->find<QLabel>(c.name);
         QVERIFY2(label != nullptr, c.name);
         QCOMPARE(label->text(), QString(c.caption));
     }
-    QCOMPARE(ui_->find<QWidget>("Option1_1")->toolTip(),
+    QCOMPARE(ui_->find<QWidget>("htmlListOption")->toolTip(),
              QString("examle: Bookmark.htm (Netscape)"));
-    QCOMPARE(ui_->find<QWidget>("Option2_1")->toolTip(), QString("Textfile - listed links"));
-    QCOMPARE(ui_->find<QWidget>("Option3")->toolTip(), QString("Pelmorand standard link-textfile"));
-    QCOMPARE(ui_->find<QLineEdit>("Text1")->text(), QString("c:\\"));
-    QCOMPARE(ui_->find<QLabel>("Label1")->text(), QString(" "));
-    QCOMPARE(ui_->find<QPushButton>("Command2")->font().pointSizeF(), 15.75);
-    QVERIFY(ui_->find<QPushButton>("Command2")->font().bold());
-    QCOMPARE(ui_->find<QLabel>("Label1")->font().pointSizeF(), 9.75);
-    QCOMPARE(ui_->find<QLabel>("Label2_0")->palette().color(QPalette::WindowText),
+    QCOMPARE(ui_->find<QWidget>("textListOption")->toolTip(), QString("Textfile - listed links"));
+    QCOMPARE(ui_->find<QWidget>("defaultListOption")->toolTip(), QString("Pelmorand standard link-textfile"));
+    QCOMPARE(ui_->find<QLineEdit>("listPathEdit")->text(), QString("c:\\"));
+    QCOMPARE(ui_->find<QLabel>("linksFoundLabel")->text(), QString(" "));
+    QCOMPARE(ui_->find<QPushButton>("runButton")->font().pointSizeF(), 15.75);
+    QVERIFY(ui_->find<QPushButton>("runButton")->font().bold());
+    QCOMPARE(ui_->find<QLabel>("linksFoundLabel")->font().pointSizeF(), 9.75);
+    QCOMPARE(ui_->find<QLabel>("surfingHeading")->palette().color(QPalette::WindowText),
              QColor(128, 64, 0));
-    QCOMPARE(ui_->find<QWidget>("Option4")->palette().color(QPalette::WindowText),
+    QCOMPARE(ui_->find<QWidget>("disabledOption")->palette().color(QPalette::WindowText),
              QColor(255, 0, 0));
 }
 
 void MainWindowTest::tab_order_follows_the_layout() {
-    QStringList expected{"Option1_1", "Option2_1", "Text1",   "Text2",
-                         "Option3",   "Text3",     "Option4", "Check1"};
+    QStringList expected{"htmlListOption", "textListOption", "listPathEdit",   "autorunSecondsEdit",
+                         "defaultListOption",   "linkIntervalEdit",     "disabledOption", "moverEnabledCheck"};
     for (int i = 0; i < 6; ++i) {
-        expected << QString("Command3_%1").arg(i) << QString("Command4_%1").arg(i)
-                 << QString("Text4_%1").arg(i);
+        expected << QString("positionButton%1").arg(i) << QString("unsetPositionButton%1").arg(i)
+                 << QString("breakEdit%1").arg(i);
     }
-    expected << "Text4_6"
-             << "Check2"
-             << "Check3"
-             << "Command2"
-             << "Command5"
-             << "Command1";
+    expected << "breakEdit6"
+             << "clicksEnabledCheck"
+             << "autorunDisabledCheck"
+             << "runButton"
+             << "listFileButton"
+             << "convertButton";
 
     QStringList chain;
-    QWidget* widget = ui_->find<QWidget>("Option1_1");
+    QWidget* widget = ui_->find<QWidget>("htmlListOption");
     while (chain.size() < expected.size()) {
         if (widget->focusPolicy() & Qt::TabFocus) {
             chain << widget->objectName();
         }
         widget = widget->nextInFocusChain();
-        if (widget->objectName() == "Option1_1") {
+        if (widget->objectName() == "htmlListOption") {
             break;
         }
     }
     QCOMPARE(chain, expected);
-    for (const char* name : {"Label1", "Label2_0", "Shape1_0"}) {
+    for (const char* name : {"linksFoundLabel", "surfingHeading", "positionIndicator0"}) {
         QCOMPARE(ui_->find<QWidget>(name)->focusPolicy(), Qt::NoFocus);
     }
 }
@@ -234,7 +234,7 @@ void MainWindowTest::menu_entries_in_order_with_their_enabled_states() {
 }
 
 void MainWindowTest::the_home_page_entry_opens_its_address_at_once() {
-    ui_->view.findChild<QAction*>("myhome")->trigger();
+    ui_->view.findChild<QAction*>("homePageAction")->trigger();
     QCOMPARE(ui_->desktop.urls(),
              std::vector<std::string>{pelmorand::MainWindowModel::home_page_url()});
     QVERIFY2(ui_->model.controls().printed_lines.empty(), "the home page is not printed");
@@ -242,10 +242,10 @@ void MainWindowTest::the_home_page_entry_opens_its_address_at_once() {
 
 void MainWindowTest::exit_closes_the_window_stops_the_timers_and_saves_nothing() {
     QVERIFY(ui_->show());
-    auto* idle_watch = ui_->view.findChild<QTimer*>("Timer1");
+    auto* idle_watch = ui_->view.findChild<QTimer*>("idleWatchTimer");
     QVERIFY(idle_watch->isActive());
     QCOMPARE(idle_watch->interval(), 100);
-    ui_->view.findChild<QAction*>("exit")->trigger();
+    ui_->view.findChild<QAction*>("exitAction")->trigger();
     QVERIFY(!ui_->view.isVisible());
     QVERIFY(!idle_watch->isActive());
     QVERIFY(!ui_->model.controls().idle_watch.enabled);
@@ -254,20 +254,20 @@ void MainWindowTest::exit_closes_the_window_stops_the_timers_and_saves_nothing()
 
 void MainWindowTest::run_minimises_the_window_and_starts_the_run_tick() {
     QVERIFY(ui_->show());
-    QTest::mouseClick(ui_->find<QPushButton>("Command2"), Qt::LeftButton);
+    QTest::mouseClick(ui_->find<QPushButton>("runButton"), Qt::LeftButton);
     QCOMPARE(ui_->model.controls().window_state, WindowState::Minimised);
     QVERIFY(ui_->model.controls().run_ticker.enabled);
-    auto* run_ticker = ui_->view.findChild<QTimer*>("Timer2");
+    auto* run_ticker = ui_->view.findChild<QTimer*>("runTickerTimer");
     QVERIFY(run_ticker->isActive());
     QCOMPARE(run_ticker->interval(), 50);
     QVERIFY(ui_->view.windowState() & Qt::WindowMinimized);
-    QVERIFY2(ui_->view.findChild<QTimer*>("Timer1")->isActive(), "RUN leaves the idle watch on");
+    QVERIFY2(ui_->view.findChild<QTimer*>("idleWatchTimer")->isActive(), "RUN leaves the idle watch on");
     // The run tick really drives the mover: the fake cursor is moved.
     QTRY_VERIFY_WITH_TIMEOUT(!ui_->desktop.moves().empty(), 2000);
 }
 
 void MainWindowTest::editing_a_break_box_sets_the_break() {
-    auto* box = ui_->find<QLineEdit>("Text4_3");
+    auto* box = ui_->find<QLineEdit>("breakEdit3");
     box->selectAll();
     QTest::keyClicks(box, "25");
     QCOMPARE(ui_->model.controls().break_texts[3], std::string("25"));
@@ -276,22 +276,22 @@ void MainWindowTest::editing_a_break_box_sets_the_break() {
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(ui_->model.state().breaks[3], int16_t{0});
 
-    auto* minutes = ui_->find<QLineEdit>("Text4_6");
+    auto* minutes = ui_->find<QLineEdit>("breakEdit6");
     minutes->selectAll();
     QTest::keyClicks(minutes, "3.5");
     QCOMPARE(ui_->model.state().breaks[6], int16_t{4});
 }
 
 void MainWindowTest::user_edits_and_clicks_reach_the_model() {
-    auto* autorun_seconds = ui_->find<QLineEdit>("Text2");
+    auto* autorun_seconds = ui_->find<QLineEdit>("autorunSecondsEdit");
     autorun_seconds->selectAll();
     QTest::keyClicks(autorun_seconds, "45");
     QCOMPARE(ui_->model.controls().autorun_seconds, std::string("45"));
-    auto* link_interval = ui_->find<QLineEdit>("Text3");
+    auto* link_interval = ui_->find<QLineEdit>("linkIntervalEdit");
     link_interval->selectAll();
     QTest::keyClicks(link_interval, "7");
     QCOMPARE(ui_->model.controls().link_interval, std::string("7"));
-    auto* list_path = ui_->find<QLineEdit>("Text1");
+    auto* list_path = ui_->find<QLineEdit>("listPathEdit");
     list_path->selectAll();
     // Typed text beyond ASCII reaches the model as UTF-8.
     QKeyEvent umlauts(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
@@ -301,15 +301,15 @@ void MainWindowTest::user_edits_and_clicks_reach_the_model() {
     QCOMPARE(ui_->model.controls().list_path, std::string("/tmp/gr\xC3\xBC\xC3\x9F"
                                                       "e.txt"));
 
-    QTest::mouseClick(ui_->find<QCheckBox>("Check3"), Qt::LeftButton);
+    QTest::mouseClick(ui_->find<QCheckBox>("autorunDisabledCheck"), Qt::LeftButton);
     QCOMPARE(ui_->model.controls().autorun_disabled, int16_t{1});
-    QTest::mouseClick(ui_->find<QCheckBox>("Check1"), Qt::LeftButton);
+    QTest::mouseClick(ui_->find<QCheckBox>("moverEnabledCheck"), Qt::LeftButton);
     QCOMPARE(ui_->model.controls().mover_enabled, int16_t{0});
 
-    QTest::mouseClick(ui_->find<QRadioButton>("Option2_1"), Qt::LeftButton);
+    QTest::mouseClick(ui_->find<QRadioButton>("textListOption"), Qt::LeftButton);
     QCOMPARE(ui_->model.controls().list_source, ListSource::TextList);
-    QVERIFY(ui_->find<QRadioButton>("Option2_1")->isChecked());
-    QVERIFY(!ui_->find<QRadioButton>("Option4")->isChecked());
+    QVERIFY(ui_->find<QRadioButton>("textListOption")->isChecked());
+    QVERIFY(!ui_->find<QRadioButton>("disabledOption")->isChecked());
 }
 
 void MainWindowTest::model_values_are_shown_without_running_handlers() {
@@ -326,46 +326,46 @@ void MainWindowTest::model_values_are_shown_without_running_handlers() {
     controls.position_colours[4] = pelmorand::Controls::kPositionSet;
     ui_->view.sync();
 
-    QCOMPARE(ui_->find<QLineEdit>("Text4_2")->text(), QString("99"));
+    QCOMPARE(ui_->find<QLineEdit>("breakEdit2")->text(), QString("99"));
     QVERIFY(ui_->model.state().breaks == breaks_before);
-    QVERIFY(ui_->find<QRadioButton>("Option3")->isChecked());
+    QVERIFY(ui_->find<QRadioButton>("defaultListOption")->isChecked());
     QCOMPARE(controls.list_path, path_before);
-    QCOMPARE(ui_->find<QCheckBox>("Check2")->checkState(), Qt::PartiallyChecked);
-    QVERIFY(ui_->find<QPushButton>("Command1")->isEnabled());
-    QCOMPARE(ui_->find<QLabel>("Label1")->text(), QString("Links found: 37"));
-    QCOMPARE(ui_->find<pelmorand::IndicatorShape>("Shape1_4")->fill(), QColor(255, 0, 0));
-    QCOMPARE(ui_->find<pelmorand::IndicatorShape>("Shape1_3")->fill(), QColor(128, 0, 0));
+    QCOMPARE(ui_->find<QCheckBox>("clicksEnabledCheck")->checkState(), Qt::PartiallyChecked);
+    QVERIFY(ui_->find<QPushButton>("convertButton")->isEnabled());
+    QCOMPARE(ui_->find<QLabel>("linksFoundLabel")->text(), QString("Links found: 37"));
+    QCOMPARE(ui_->find<pelmorand::IndicatorShape>("positionIndicator4")->fill(), QColor(255, 0, 0));
+    QCOMPARE(ui_->find<pelmorand::IndicatorShape>("positionIndicator3")->fill(), QColor(128, 0, 0));
 
     // A greyed box that the user clicks becomes checked.
-    QTest::mouseClick(ui_->find<QCheckBox>("Check2"), Qt::LeftButton);
+    QTest::mouseClick(ui_->find<QCheckBox>("clicksEnabledCheck"), Qt::LeftButton);
     QCOMPARE(controls.clicks_enabled, int16_t{1});
-    QCOMPARE(ui_->find<QCheckBox>("Check2")->checkState(), Qt::Checked);
+    QCOMPARE(ui_->find<QCheckBox>("clicksEnabledCheck")->checkState(), Qt::Checked);
 }
 
 void MainWindowTest::a_capture_recolours_nothing_until_shown_and_del_recolours() {
     QVERIFY(ui_->show());
     ui_->model.state().info_window_hidden = 1;  // no info window in this test
-    QTest::mouseClick(ui_->find<QPushButton>("Command3_1"), Qt::LeftButton);
+    QTest::mouseClick(ui_->find<QPushButton>("positionButton1"), Qt::LeftButton);
     QCOMPARE(ui_->model.controls().window_state, WindowState::Minimised);
-    QVERIFY(ui_->view.findChild<QTimer*>("Timer3")->isActive());
-    auto* shape = ui_->find<pelmorand::IndicatorShape>("Shape1_1");
+    QVERIFY(ui_->view.findChild<QTimer*>("capturePollTimer")->isActive());
+    auto* shape = ui_->find<pelmorand::IndicatorShape>("positionIndicator1");
     QCOMPARE(shape->fill(), QColor(128, 0, 0));
 
     ui_->desktop.cursor = {321, 123};
     ui_->desktop.enter_states = {pelmorand::testing::kFreshPress};
     QTRY_VERIFY_WITH_TIMEOUT(!ui_->model.controls().capture_poll.enabled, 2000);
     QCOMPARE(shape->fill(), QColor(255, 0, 0));
-    QVERIFY(!ui_->view.findChild<QTimer*>("Timer3")->isActive());
+    QVERIFY(!ui_->view.findChild<QTimer*>("capturePollTimer")->isActive());
     QCOMPARE(ui_->model.controls().window_state, WindowState::Normal);
     QVERIFY(!(ui_->view.windowState() & Qt::WindowMinimized));
 
-    QTest::mouseClick(ui_->find<QPushButton>("Command4_1"), Qt::LeftButton);
+    QTest::mouseClick(ui_->find<QPushButton>("unsetPositionButton1"), Qt::LeftButton);
     QCOMPARE(shape->fill(), QColor(128, 0, 0));
 }
 
 void MainWindowTest::printed_links_are_painted_from_the_top_left_corner() {
     QVERIFY(ui_->show());
-    auto* client = ui_->view.findChild<pelmorand::ClientArea*>("ClientArea");
+    auto* client = ui_->view.findChild<pelmorand::ClientArea*>("clientArea");
     const int line = client->printed_line_height();
     // Below the heading "Pagewisp" nothing stands between x 130 and 300 in the first lines.
     const QRect strip(130, 0, 170, 2 * line);

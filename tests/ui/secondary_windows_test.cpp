@@ -37,7 +37,7 @@ private:
         file.write(bytes);
     }
     QStringList help_entries() {
-        auto* list = ui_->windows.help_window()->findChild<QListWidget*>("List1");
+        auto* list = ui_->windows.help_window()->findChild<QListWidget*>("helpLines");
         QStringList entries;
         for (int i = 0; i < list->count(); ++i) {
             entries << list->item(i)->text();
@@ -74,7 +74,7 @@ void SecondaryWindowsTest::help_reads_ger_tut_anew_after_it_was_closed() {
     write_help("erste Fassung\r\n");
     choose_help();
     QCOMPARE(help_entries(), QStringList{"erste Fassung"});
-    ui_->windows.help_window()->findChild<QPushButton*>("Command1")->click();
+    ui_->windows.help_window()->findChild<QPushButton*>("closeButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(ui_->windows.help_window() == nullptr, 2000);
 
     // Windows-1252 text from an older installation shows its umlauts too.
@@ -101,11 +101,11 @@ void SecondaryWindowsTest::help_window_layout() {
     QCOMPARE(help->minimumSize(), help->maximumSize());
     QVERIFY(help->windowFlags() & Qt::Tool);
     QVERIFY(!(help->windowFlags() & Qt::WindowMinimizeButtonHint));
-    auto* list = help->findChild<QListWidget*>("List1");
+    auto* list = help->findChild<QListWidget*>("helpLines");
     QCOMPARE(list->geometry(), QRect(8, 8, 649, 372));
     QVERIFY(list->font().bold());
     QCOMPARE(list->font().pointSizeF(), 9.75);
-    auto* close = help->findChild<QPushButton*>("Command1");
+    auto* close = help->findChild<QPushButton*>("closeButton");
     QCOMPARE(close->text(), QString("close"));
     QCOMPARE(close->geometry(), QRect(576, 384, 81, 25));
     QWidget* next = list->nextInFocusChain();
@@ -117,7 +117,7 @@ void SecondaryWindowsTest::help_window_layout() {
 
 void SecondaryWindowsTest::a_capture_shows_the_info_window_with_the_focus_on_its_switch() {
     QVERIFY(ui_->show());
-    QTest::mouseClick(ui_->view.findChild<QPushButton*>("Command3_0"), Qt::LeftButton);
+    QTest::mouseClick(ui_->view.findChild<QPushButton*>("positionButton0"), Qt::LeftButton);
     QWidget* info = ui_->windows.info_window();
     QVERIFY(info != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(info));
@@ -128,19 +128,19 @@ void SecondaryWindowsTest::a_capture_shows_the_info_window_with_the_focus_on_its
     QCOMPARE(info->size(), QSize(319, 79));
     QCOMPARE(info->minimumSize(), info->maximumSize());
     QVERIFY(info->windowFlags() & Qt::Tool);
-    QCOMPARE(info->findChild<QLabel*>("Label1")->text(),
+    QCOMPARE(info->findChild<QLabel*>("stepsLabel")->text(),
              QString("1. Select your clickposition by moving the mouse.\n2. Press ENTER."));
-    auto* box = info->findChild<QCheckBox*>("Check1");
+    auto* box = info->findChild<QCheckBox*>("dontShowAgainCheck");
     QCOMPARE(box->text(), QString("do not show this window again"));
     QVERIFY(!box->isChecked());
     QCOMPARE(box->geometry(), QRect(16, 48, 177, 17));
     QCOMPARE(info->focusWidget(), box);
-    auto* close = info->findChild<QPushButton*>("Command1");
+    auto* close = info->findChild<QPushButton*>("closeButton");
     QCOMPARE(close->text(), QString("Close"));
     QVERIFY(!close->isDefault() && !close->autoDefault());
 
     // A second capture while it is open only raises it.
-    QTest::mouseClick(ui_->view.findChild<QPushButton*>("Command3_1"), Qt::LeftButton);
+    QTest::mouseClick(ui_->view.findChild<QPushButton*>("positionButton1"), Qt::LeftButton);
     QCOMPARE(ui_->windows.info_window(), info);
 }
 
@@ -148,7 +148,7 @@ void SecondaryWindowsTest::enter_does_not_close_the_info_window() {
     ui_->windows.show_info_window();
     QWidget* info = ui_->windows.info_window();
     QVERIFY(QTest::qWaitForWindowExposed(info));
-    QTest::keyClick(info->findChild<QCheckBox*>("Check1"), Qt::Key_Return);
+    QTest::keyClick(info->findChild<QCheckBox*>("dontShowAgainCheck"), Qt::Key_Return);
     QTest::keyClick(info, Qt::Key_Enter);
     QTest::keyClick(info, Qt::Key_Escape);
     QCoreApplication::processEvents();
@@ -160,7 +160,7 @@ void SecondaryWindowsTest::the_switch_reaches_hide_info_and_stops_later_info_win
     QVERIFY(ui_->show());
     ui_->windows.show_info_window();
     QWidget* info = ui_->windows.info_window();
-    auto* box = info->findChild<QCheckBox*>("Check1");
+    auto* box = info->findChild<QCheckBox*>("dontShowAgainCheck");
     QTest::mouseClick(box, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(ui_->model.state().info_window_hidden, int16_t{1}, 2000);
     QTest::mouseClick(box, Qt::LeftButton);
@@ -168,17 +168,17 @@ void SecondaryWindowsTest::the_switch_reaches_hide_info_and_stops_later_info_win
     QTest::mouseClick(box, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(ui_->model.state().info_window_hidden, int16_t{1}, 2000);
 
-    info->findChild<QPushButton*>("Command1")->click();
+    info->findChild<QPushButton*>("closeButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(ui_->windows.info_window() == nullptr, 2000);
     QCOMPARE(ui_->model.state().info_window_hidden, int16_t{1});
 
-    QTest::mouseClick(ui_->view.findChild<QPushButton*>("Command3_2"), Qt::LeftButton);
+    QTest::mouseClick(ui_->view.findChild<QPushButton*>("positionButton2"), Qt::LeftButton);
     QVERIFY(ui_->windows.info_window() == nullptr);
 
     // Shown again (info_window_hidden back at 0 from a surf.ini, say), it loads anew: unchecked.
     ui_->model.state().info_window_hidden = 0;
     ui_->windows.show_info_window();
-    QVERIFY(!ui_->windows.info_window()->findChild<QCheckBox*>("Check1")->isChecked());
+    QVERIFY(!ui_->windows.info_window()->findChild<QCheckBox*>("dontShowAgainCheck")->isChecked());
 }
 
 void SecondaryWindowsTest::the_program_ends_only_when_the_last_window_is_closed() {

@@ -5,32 +5,9 @@
 #include <QPainter>
 
 #include "ui/qt/qt_support.h"
+#include "ui/window_layout.h"
 
 namespace pelmorand {
-namespace {
-
-struct LineSpec {
-    int x1, y1, x2, y2;  // twips
-    int width;           // pixels
-};
-
-// The three separators, then the arrow from below the minutes break box round to the first
-// break box: the cycle starts again after the break in minutes.
-constexpr LineSpec kLines[] = {
-    {120, 2160, 6120, 2160, 1},   // Line1(0)
-    {120, 3000, 6120, 3000, 1},   // Line2(0)
-    {120, 6840, 6120, 6840, 1},   // Line1(1)
-    {4440, 6600, 4440, 6480, 3},  // Line5(1)
-    {4440, 6600, 5760, 6600, 3},  // Line4(1)
-    {5760, 3240, 5760, 6600, 3},  // Line3
-    {4440, 3240, 5760, 3240, 3},  // Line4(0)
-    {4440, 3480, 4440, 3240, 3},  // Line5(0)
-    {4320, 3360, 4440, 3480, 2},  // Line7
-    {4440, 3480, 4560, 3360, 2},  // Line6
-};
-
-}  // namespace
-
 IndicatorShape::IndicatorShape(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
@@ -55,7 +32,7 @@ ClientArea::ClientArea(const Controls& controls, const TwipsScale& scale, QWidge
     : QWidget(parent),
       controls_(controls),
       scale_(scale),
-      print_font_(window_font(Face::CourierNew, 9.75)) {}
+      print_font_(window_font(main_window_control(layout::Role::LinksFoundCaption).font)) {}
 
 int ClientArea::printed_line_height() const {
     return QFontMetrics(print_font_).height();
@@ -71,7 +48,7 @@ void ClientArea::refresh_printed_lines() {
 void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QColor ink = palette().color(QPalette::WindowText);
-    for (const LineSpec& line : kLines) {
+    for (const layout::LineSpec& line : layout::main_window_lines()) {
         QPen pen(ink, line.width);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);

@@ -4,8 +4,11 @@
 #include <QSize>
 #include <QTimer>
 #include <array>
+#include <map>
+#include <utility>
 
 #include "ui/qt/twips.h"
+#include "ui/window_layout.h"
 
 class QAction;
 class QCheckBox;
@@ -25,8 +28,8 @@ class MainWindowModel;
 // call into the model the view re-reads it (sync), with the widgets' signals blocked, so a value
 // set in code never runs a handler a second time.
 //
-// Widgets are named after their controls ("Text1", "Command3_0", "Option1_1", "Shape1_5"), so
-// tests and tools can find them.
+// The widgets come from the layout table, named as it names them ("listPathEdit",
+// "positionButton0"), so tests and tools can find them.
 class MainWindow final : public QMainWindow {
 public:
     // `dpi` lays the window out for that many dots per inch; 0 takes the screen's logical DPI.
@@ -48,7 +51,13 @@ protected:
 
 private:
     void build_controls();
+    QWidget* make_widget(const layout::ControlSpec& spec);
+    template <typename Widget>
+    Widget* widget(layout::Role role, int index = -1) {
+        return static_cast<Widget*>(widgets_.at({role, index}));
+    }
     void build_menu();
+    void run_command(layout::Command command);
     void set_tab_order();
     void connect_controls();
     // Runs a model handler for the user or a timer, then shows what it changed.
@@ -62,10 +71,11 @@ private:
     TwipsScale scale_;
     ClientArea* client_ = nullptr;
 
-    QRadioButton* option1_ = nullptr;  // "HTML- list"
-    QRadioButton* option2_ = nullptr;  // "TEXT - list"
-    QRadioButton* option3_ = nullptr;  // "defaultlinks.TXT"
-    QRadioButton* option4_ = nullptr;  // "disabled"
+    std::map<std::pair<layout::Role, int>, QWidget*> widgets_;
+    QRadioButton* html_list_option_ = nullptr;
+    QRadioButton* text_list_option_ = nullptr;
+    QRadioButton* default_list_option_ = nullptr;
+    QRadioButton* disabled_option_ = nullptr;
     QPushButton* convert_button_ = nullptr;  // "convert to txt"
     QPushButton* run_button_ = nullptr;  // "RUN"
     QPushButton* list_file_button_ = nullptr;  // "DIR"

@@ -24,9 +24,10 @@ TwipsScale TwipsScale::for_screen(double dpi) {
     return {screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
 }
 
-QFont window_font(Face face, double points, bool bold) {
+QFont window_font(const layout::FontSpec& spec) {
+    using layout::Face;
     QStringList families;
-    switch (face) {
+    switch (spec.face) {
         case Face::MsSansSerif:
             families = {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo",
                         "DejaVu Sans"};
@@ -42,9 +43,9 @@ QFont window_font(Face face, double points, bool bold) {
     }
     QFont font;
     font.setFamilies(families);
-    font.setStyleHint(face == Face::CourierNew ? QFont::TypeWriter : QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
+    font.setStyleHint(spec.face == Face::CourierNew ? QFont::TypeWriter : QFont::SansSerif);
+    font.setPointSizeF(spec.points);
+    font.setBold(spec.bold);
     return font;
 }
 

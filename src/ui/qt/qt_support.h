@@ -6,20 +6,20 @@
 #include <string>
 
 #include "engine/controls.h"
+#include "ui/window_layout.h"
 
 class QWidget;
 
 namespace pelmorand {
 
-// The faces the windows were designed with. Where a face is missing (on Linux all of them are)
+// A face of the layout as an installed font. Where a face is missing (on Linux all of them are)
 // the nearest installed one stands in: Liberation Sans and Liberation Mono have the widths of
 // Arial and Courier New, and Arial's widths are close to the small dialog face.
-enum class Face { MsSansSerif, System, Arial, CourierNew };
-QFont window_font(Face face, double points, bool bold = false);
+QFont window_font(const layout::FontSpec& spec);
 
-// The font of every control without a font of its own: "MS Sans Serif" 8.25 point.
+// The font of every control without a font of its own.
 inline QFont control_font() {
-    return window_font(Face::MsSansSerif, 8.25);
+    return window_font(layout::kControlFont);
 }
 
 QColor to_qcolor(const Rgb& rgb);

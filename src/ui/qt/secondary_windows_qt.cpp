@@ -34,64 +34,68 @@ void bring_forward(QWidget& window) {
 
 }  // namespace
 
-InfoWindow::InfoWindow(RunState& state, const TwipsScale& scale) : model_(state), idle_watch_timer_(this) {
-    setObjectName("infofeld");
-    make_secondary(*this, "Info", QSize(scale.x(4785), scale.y(1185)));
+InfoWindow::InfoWindow(RunState& state, const TwipsScale& scale) : model_(state), copy_timer_(this) {
+    setObjectName("infoWindow");
+    make_secondary(*this, "Info",
+                   QSize(scale.x(layout::kInfoWindow.client_width),
+                         scale.y(layout::kInfoWindow.client_height)));
 
-    links_found_label_ = new QLabel(this);
-    links_found_label_->setObjectName("Label1");
-    links_found_label_->setGeometry(scale.rect(240, 120, 4095, 495));
-    links_found_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    mover_check_ = new QCheckBox("do not show this window again", this);
-    mover_check_->setObjectName("Check1");
-    mover_check_->setGeometry(scale.rect(240, 720, 2655, 255));
-    convert_button_ = new QPushButton("Close", this);
-    convert_button_->setObjectName("Command1");
-    convert_button_->setGeometry(scale.rect(3480, 720, 1215, 375));
-    convert_button_->setAutoDefault(false);
-    convert_button_->setDefault(false);
-    setTabOrder(mover_check_, convert_button_);
-    mover_check_->setFocus();
+    caption_label_ = new QLabel(this);
+    caption_label_->setObjectName("stepsLabel");
+    caption_label_->setGeometry(scale.rect(layout::kInfoWindow.steps));
+    caption_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    dont_show_again_check_ = new QCheckBox("do not show this window again", this);
+    dont_show_again_check_->setObjectName("dontShowAgainCheck");
+    dont_show_again_check_->setGeometry(scale.rect(layout::kInfoWindow.dont_show_again));
+    close_button_ = new QPushButton("Close", this);
+    close_button_->setObjectName("closeButton");
+    close_button_->setGeometry(scale.rect(layout::kInfoWindow.close));
+    close_button_->setAutoDefault(false);
+    close_button_->setDefault(false);
+    setTabOrder(dont_show_again_check_, close_button_);
+    dont_show_again_check_->setFocus();
 
-    connect(mover_check_, &QCheckBox::clicked, this,
+    connect(dont_show_again_check_, &QCheckBox::clicked, this,
             [this](bool checked) { model_.set_dont_show_again(checked ? 1 : 0); });
-    connect(convert_button_, &QPushButton::clicked, this, [this] { close(); });
-    idle_watch_timer_.setObjectName("Timer1");
-    idle_watch_timer_.setInterval(InfoWindowModel::kTimerIntervalMs);
-    connect(&idle_watch_timer_, &QTimer::timeout, this, [this] { model_.on_idle_watch_tick(); });
+    connect(close_button_, &QPushButton::clicked, this, [this] { close(); });
+    copy_timer_.setObjectName("copyTimer");
+    copy_timer_.setInterval(InfoWindowModel::kTimerIntervalMs);
+    connect(&copy_timer_, &QTimer::timeout, this, [this] { model_.on_idle_watch_tick(); });
 
     model_.load();
     sync();
-    idle_watch_timer_.start();
+    copy_timer_.start();
 }
 
 void InfoWindow::sync() {
     // The caption's CR LF is a line break.
-    links_found_label_->setText(QString::fromStdString(model_.links_found_caption()).replace("\r\n", "\n"));
-    const QSignalBlocker blocker(mover_check_);
-    mover_check_->setChecked(model_.mover_enabled() == 1);
+    caption_label_->setText(QString::fromStdString(model_.caption()).replace("\r\n", "\n"));
+    const QSignalBlocker blocker(dont_show_again_check_);
+    dont_show_again_check_->setChecked(model_.dont_show_again() == 1);
 }
 
 HelpWindow::HelpWindow(const std::string& program_folder, const TwipsScale& scale) {
-    setObjectName("helpg");
-    make_secondary(*this, "Help", QSize(scale.x(9975), scale.y(6210)));
+    setObjectName("helpWindow");
+    make_secondary(*this, "Help",
+                   QSize(scale.x(layout::kHelpWindow.client_width),
+                         scale.y(layout::kHelpWindow.client_height)));
 
-    list1_ = new QListWidget(this);
-    list1_->setObjectName("List1");
-    list1_->setGeometry(scale.rect(120, 120, 9735, 5580));
-    list1_->setFont(window_font(Face::CourierNew, 9.75, true));
-    list1_->setSortingEnabled(false);
-    convert_button_ = new QPushButton("close", this);
-    convert_button_->setObjectName("Command1");
-    convert_button_->setGeometry(scale.rect(8640, 5760, 1215, 375));
-    convert_button_->setAutoDefault(false);
-    setTabOrder(list1_, convert_button_);
-    list1_->setFocus();
-    connect(convert_button_, &QPushButton::clicked, this, [this] { close(); });
+    lines_list_ = new QListWidget(this);
+    lines_list_->setObjectName("helpLines");
+    lines_list_->setGeometry(scale.rect(layout::kHelpWindow.lines));
+    lines_list_->setFont(window_font(layout::kHelpWindow.lines_font));
+    lines_list_->setSortingEnabled(false);
+    close_button_ = new QPushButton("close", this);
+    close_button_->setObjectName("closeButton");
+    close_button_->setGeometry(scale.rect(layout::kHelpWindow.close));
+    close_button_->setAutoDefault(false);
+    setTabOrder(lines_list_, close_button_);
+    lines_list_->setFocus();
+    connect(close_button_, &QPushButton::clicked, this, [this] { close(); });
 
     model_.load(program_folder);
-    for (const std::string& line : model_.list1()) {
-        list1_->addItem(to_qstring(line));
+    for (const std::string& line : model_.lines()) {
+        lines_list_->addItem(to_qstring(line));
     }
 }
 

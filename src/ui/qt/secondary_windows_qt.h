@@ -31,10 +31,10 @@ private:
     void sync();
 
     InfoWindowModel model_;
-    QLabel* links_found_label_ = nullptr;
-    QCheckBox* mover_check_ = nullptr;
-    QPushButton* convert_button_ = nullptr;
-    QTimer idle_watch_timer_;
+    QLabel* caption_label_ = nullptr;
+    QCheckBox* dont_show_again_check_ = nullptr;
+    QPushButton* close_button_ = nullptr;
+    QTimer copy_timer_;
 };
 
 // The "Help" window: the lines of ger.tut from the program folder in a list.
@@ -45,8 +45,8 @@ public:
 
 private:
     HelpWindowModel model_;
-    QListWidget* list1_ = nullptr;
-    QPushButton* convert_button_ = nullptr;
+    QListWidget* lines_list_ = nullptr;
+    QPushButton* close_button_ = nullptr;
 };
 
 // Shows the two windows for the main window. Neither has an owner: both stay open when the main

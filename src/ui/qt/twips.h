@@ -4,6 +4,8 @@
 #include <QRect>
 #include <cmath>
 
+#include "ui/window_layout.h"
+
 class QScreen;
 
 namespace pelmorand {
@@ -22,6 +24,7 @@ public:
     QRect rect(int x_twips, int y_twips, int width_twips, int height_twips) const {
         return {x(x_twips), y(y_twips), x(width_twips), y(height_twips)};
     }
+    QRect rect(const layout::TwipsRect& r) const { return rect(r.x, r.y, r.width, r.height); }
     double dpi_x() const { return dpi_x_; }
     double dpi_y() const { return dpi_y_; }
 

@@ -21,9 +21,9 @@ TEST(InfoWindowModel, LoadShowsTheTwoStepsOnTwoLinesAndStartsUnchecked) {
     state.info_window_hidden = 1;  // a value the load must overwrite with the unchecked box
     InfoWindowModel info(state);
     info.load();
-    EXPECT_EQ(info.links_found_caption(),
+    EXPECT_EQ(info.caption(),
               "1. Select your clickposition by moving the mouse.\r\n2. Press ENTER.");
-    EXPECT_EQ(info.mover_enabled(), 0);
+    EXPECT_EQ(info.dont_show_again(), 0);
     EXPECT_EQ(state.info_window_hidden, 0);
 }
 
@@ -53,7 +53,7 @@ TEST(InfoWindowModel, AWindowShownAgainStartsUncheckedButHideInfoKeepsItsValueUn
     EXPECT_EQ(state.info_window_hidden, 1) << "info_window_hidden outlives the window";
     InfoWindowModel second(state);
     second.load();
-    EXPECT_EQ(second.mover_enabled(), 0);
+    EXPECT_EQ(second.dont_show_again(), 0);
 }
 
 TEST(SplitLines, EndsLinesAtCrLfAndAtLoneLineEnds) {
@@ -134,7 +134,7 @@ protected:
 TEST_F(HelpWindowModelTest, ListsEveryLineOfGerTutInFileOrder) {
     write_help("Hilfe\r\n\r\n1. Position w\xE4hlen, ENTER\r\nzuletzt ohne Zeilenende");
     help_.load(folder_.string());
-    EXPECT_EQ(help_.list1(),
+    EXPECT_EQ(help_.lines(),
               (Lines{"Hilfe", "", "1. Position w\xE4hlen, ENTER", "zuletzt ohne Zeilenende"}));
 }
 
@@ -142,17 +142,17 @@ TEST_F(HelpWindowModelTest, LoadingAgainReplacesTheListInsteadOfAppending) {
     write_help("eins\r\nzwei\r\n");
     help_.load(folder_.string());
     help_.load(folder_.string());
-    EXPECT_EQ(help_.list1(), (Lines{"eins", "zwei"}));
+    EXPECT_EQ(help_.lines(), (Lines{"eins", "zwei"}));
 
     write_help("neu\r\n");
     help_.load(folder_.string());
-    EXPECT_EQ(help_.list1(), (Lines{"neu"})) << "a new load reads the file again";
+    EXPECT_EQ(help_.lines(), (Lines{"neu"})) << "a new load reads the file again";
 }
 
 TEST_F(HelpWindowModelTest, AnEmptyFileGivesAnEmptyList) {
     write_help("");
     help_.load(folder_.string());
-    EXPECT_TRUE(help_.list1().empty());
+    EXPECT_TRUE(help_.lines().empty());
 }
 
 TEST_F(HelpWindowModelTest, AMissingFileGivesAnEmptyList) {
@@ -160,13 +160,13 @@ TEST_F(HelpWindowModelTest, AMissingFileGivesAnEmptyList) {
     help_.load(folder_.string());
     fs::remove(folder_ / "ger.tut");
     help_.load(folder_.string());
-    EXPECT_TRUE(help_.list1().empty()) << "the old list does not survive a failed load";
+    EXPECT_TRUE(help_.lines().empty()) << "the old list does not survive a failed load";
 }
 
 TEST_F(HelpWindowModelTest, AFolderNamedGerTutGivesAnEmptyList) {
     fs::create_directory(folder_ / "ger.tut");
     help_.load(folder_.string());
-    EXPECT_TRUE(help_.list1().empty());
+    EXPECT_TRUE(help_.lines().empty());
 }
 
 TEST_F(HelpWindowModelTest, AnUnreadableFileGivesAnEmptyList) {
@@ -176,7 +176,7 @@ TEST_F(HelpWindowModelTest, AnUnreadableFileGivesAnEmptyList) {
         GTEST_SKIP() << "running with rights that read any file (root)";
     }
     help_.load(folder_.string());
-    EXPECT_TRUE(help_.list1().empty());
+    EXPECT_TRUE(help_.lines().empty());
 }
 
 }  // namespace

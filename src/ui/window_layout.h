@@ -1,0 +1,124 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/controls.h"
+
+namespace pelmorand::layout {
+
+// Window layouts are given in twips (1/1440 inch): each view turns them into pixels at the
+// screen's DPI, so controls grow with the fonts on a screen set to a larger DPI.
+struct TwipsRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The faces the windows were designed with; each view picks the nearest installed face.
+enum class Face { MsSansSerif, System, Arial, CourierNew };
+
+struct FontSpec {
+    Face face = Face::MsSansSerif;
+    double points = 8.25;
+    bool bold = false;
+};
+
+// The font of every control without a font of its own.
+inline constexpr FontSpec kControlFont{Face::MsSansSerif, 8.25, false};
+
+enum class Kind { Heading, Label, Option, CheckBox, Button, TextBox, Indicator };
+
+// What a control of the main window stands for; the view binds it to the model by this.
+enum class Role {
+    Decoration,          // a heading or a label that never changes
+    HtmlListOption,      // "HTML- list"
+    TextListOption,      // "TEXT - list"
+    DefaultListOption,   // "defaultlinks.TXT"
+    DisabledOption,      // "disabled"
+    ConvertButton,       // "convert to txt"
+    ListPath,            // the list file's path
+    ListFileButton,      // "DIR"
+    LinksFoundCaption,   // "Links found: n"
+    LinkInterval,        // seconds between two links
+    MoverEnabled,        // the mouse mover's "Enabled"
+    ClicksEnabled,       // the mouse clicks' "Enabled"
+    PositionIndicator,   // per slot: set or not
+    PositionButton,      // per slot: "Position k"
+    UnsetPositionButton, // per slot: "DEL"
+    BreakText,           // per break box
+    AutorunSeconds,      // seconds without movement before the autorun
+    AutorunDisabled,     // "Autorun disabled"
+    RunButton,           // "RUN"
+};
+
+struct ControlSpec {
+    Role role = Role::Decoration;
+    int index = -1;          // slot or break box, -1 for a single control
+    Kind kind = Kind::Label;
+    const char* name = "";   // object name; an indexed control gets its index appended
+    const char* caption = "";
+    TwipsRect rect;
+    const char* tooltip = nullptr;
+    FontSpec font = kControlFont;
+    std::optional<Rgb> text_colour;
+};
+
+// The main window's client area, in twips; the menu bar comes on top of it.
+inline constexpr int kClientWidth = 6255;
+inline constexpr int kClientHeight = 7950;
+
+// Every control of the main window, in the order they are created.
+std::span<const ControlSpec> main_window_controls();
+// The control with that role (and index); every role in the table is found.
+const ControlSpec& main_window_control(Role role, int index = -1);
+// The object name of a control: its name, with its index appended when it has one.
+std::string object_name(const ControlSpec& control);
+// The controls the Tab key visits, in order.
+std::span<const ControlSpec* const> main_window_tab_order();
+
+// A line drawn on the main window's surface: the separators and the arrow of the click cycle.
+struct LineSpec {
+    int x1, y1, x2, y2;  // twips
+    int width;           // pixels
+};
+std::span<const LineSpec> main_window_lines();
+
+// The menu bar.
+enum class Command { SaveOptions, RestoreOptions, None, Exit, GermanHelp, EnglishHelp, HomePage };
+struct MenuItemSpec {
+    Command command;
+    const char* name;     // object name
+    const char* caption;  // "" for the home page entry: its caption is the address
+    bool enabled;
+};
+struct MenuSpec {
+    const char* name;  // object name; nullptr for an entry on the bar itself
+    const char* caption;
+    std::span<const MenuItemSpec> items;
+};
+std::span<const MenuSpec> main_window_menus();
+
+// The capture's "Info" window.
+struct InfoWindowLayout {
+    int client_width = 4785;
+    int client_height = 1185;
+    TwipsRect steps{240, 120, 4095, 495};
+    TwipsRect dont_show_again{240, 720, 2655, 255};
+    TwipsRect close{3480, 720, 1215, 375};
+};
+inline constexpr InfoWindowLayout kInfoWindow{};
+
+// The "Help" window with the lines of the help text.
+struct HelpWindowLayout {
+    int client_width = 9975;
+    int client_height = 6210;
+    TwipsRect lines{120, 120, 9735, 5580};
+    FontSpec lines_font{Face::CourierNew, 9.75, true};
+    TwipsRect close{8640, 5760, 1215, 375};
+};
+inline constexpr HelpWindowLayout kHelpWindow{};
+
+}  // namespace pelmorand::layout
