@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/capability.h"
+
 namespace pelmorand {
 
 // One entry of an open-file dialog's type list: "HTML (*.htm;*.html)", say.
@@ -13,13 +15,8 @@ struct FileFilter {
 };
 
 // The system's modal dialogs. Each returns when the user has closed it.
-class Dialogs {
+class Dialogs : public Capability {
 public:
-    Dialogs() = default;
-    virtual ~Dialogs() = default;
-    Dialogs(const Dialogs&) = delete;
-    Dialogs& operator=(const Dialogs&) = delete;
-
     // A message with an OK button only and no icon. A lone CR in `text` is a line break.
     virtual void message_box(const std::string& text, const std::string& title) = 0;
     // An open-file dialog listing `filters`, the first one in force. Returns the chosen file's

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/capability.h"
+
 namespace pelmorand {
 
 // The Enter key, read without taking it from the window that has the focus.
@@ -9,13 +11,8 @@ struct EnterKeyState {
     bool operator==(const EnterKeyState&) const = default;
 };
 
-class EnterKey {
+class EnterKey : public Capability {
 public:
-    EnterKey() = default;
-    virtual ~EnterKey() = default;
-    EnterKey(const EnterKey&) = delete;
-    EnterKey& operator=(const EnterKey&) = delete;
-
     // The key's state now; both false when it cannot be read.
     virtual EnterKeyState read() = 0;
 };

@@ -1,17 +1,13 @@
 #pragma once
 
+#include "platform/capability.h"
 #include "platform/geometry.h"
 
 namespace pelmorand {
 
 // The system's pointer, read and driven as real input.
-class Pointer {
+class Pointer : public Capability {
 public:
-    Pointer() = default;
-    virtual ~Pointer() = default;
-    Pointer(const Pointer&) = delete;
-    Pointer& operator=(const Pointer&) = delete;
-
     // Where the pointer stands, in physical pixels. (0, 0) when it cannot be read.
     virtual ScreenPoint position() = 0;
     // Puts the pointer at `to` as real pointer motion, so the session's idle time resets.

@@ -2,16 +2,13 @@
 
 #include <string>
 
+#include "platform/capability.h"
+
 namespace pelmorand {
 
 // Where the program's own files are.
-class ProgramFiles {
+class ProgramFiles : public Capability {
 public:
-    ProgramFiles() = default;
-    virtual ~ProgramFiles() = default;
-    ProgramFiles(const ProgramFiles&) = delete;
-    ProgramFiles& operator=(const ProgramFiles&) = delete;
-
     // The folder that holds the program file, without a trailing separator.
     virtual std::string program_folder() = 0;
 };

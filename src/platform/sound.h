@@ -1,15 +1,12 @@
 #pragma once
 
+#include "platform/capability.h"
+
 namespace pelmorand {
 
 // The system's sounds.
-class Sound {
+class Sound : public Capability {
 public:
-    Sound() = default;
-    virtual ~Sound() = default;
-    Sound(const Sound&) = delete;
-    Sound& operator=(const Sound&) = delete;
-
     // One short system beep.
     virtual void beep() = 0;
 };
