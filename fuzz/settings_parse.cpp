@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "settings/surf_ini.h"
+#include "ui/settings_table.h"
 
 namespace {
 
@@ -27,28 +28,34 @@ void check(bool holds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace pelmorand;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto fields = settings_fields();
 
-    const pelmorand::SurfIni read = pelmorand::parse_surf_ini(bytes);
-    const std::string written = pelmorand::format_surf_ini(read);
-    check(count_line_ends(written) == pelmorand::SurfIni::kLines);
-    check(pelmorand::parse_surf_ini(written) == read);
+    const FieldValues read = parse_surf_ini(fields, bytes);
+    const std::string written = format_surf_ini(fields, read);
+    check(count_line_ends(written) == fields.size());
+    check(parse_surf_ini(fields, written) == read);
 
-    // The same bytes as the text of a box, saved and restored.
-    pelmorand::SurfIni ini;
-    ini.list_path = std::string(bytes);
-    ini.autorun_seconds = std::string(bytes.substr(0, bytes.size() / 2));
-    std::string expected1 = ini.list_path;
-    std::string expected2 = ini.autorun_seconds;
+    // The same bytes as the texts of two boxes, saved and restored.
+    FieldValues values = default_values(fields);
+    const size_t list_path = setting_row("list path");
+    const size_t autorun = setting_row("autorun seconds");
+    values[list_path] = std::string(bytes);
+    values[autorun] = std::string(bytes.substr(0, bytes.size() / 2));
+    std::string expected1 = std::get<std::string>(values[list_path]);
+    std::string expected2 = std::get<std::string>(values[autorun]);
     for (std::string* text : {&expected1, &expected2}) {
         std::erase(*text, '\r');
         std::erase(*text, '\n');
     }
-    const std::string file = pelmorand::format_surf_ini(ini);
-    check(count_line_ends(file) == pelmorand::SurfIni::kLines);
-    const pelmorand::SurfIni back = pelmorand::parse_surf_ini(file);
-    check(back.list_path == expected1);
-    check(back.autorun_seconds == expected2);
-    check(back.breaks == ini.breaks && back.info_window_hidden == ini.info_window_hidden);
+    const std::string file = format_surf_ini(fields, values);
+    check(count_line_ends(file) == fields.size());
+    FieldValues back = parse_surf_ini(fields, file);
+    check(std::get<std::string>(back[list_path]) == expected1);
+    check(std::get<std::string>(back[autorun]) == expected2);
+    back[list_path] = values[list_path];
+    back[autorun] = values[autorun];
+    check(back == values);  // every other line read back as written
     return 0;
 }

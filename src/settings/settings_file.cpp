@@ -29,10 +29,10 @@ SettingsFileRead read_settings_file(const std::string& program_folder) {
     return {std::nullopt, paths.front()};
 }
 
-SettingsFileSave save_settings_file(const std::string& program_folder, const SurfIni& ini) {
+SettingsFileSave save_settings_file(const std::string& program_folder, const std::string& bytes) {
     SettingsFileSave result;
     result.path = settings_save_path(program_folder);
-    result.saved = replace_file_atomically(result.path, format_surf_ini(ini), &result.error);
+    result.saved = replace_file_atomically(result.path, bytes, &result.error);
     return result;
 }
 

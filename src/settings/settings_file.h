@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "settings/surf_ini.h"
 
 namespace pelmorand {
 
@@ -31,8 +30,8 @@ struct SettingsFileSave {
     std::string error;  // why not, when not saved
 };
 
-// Replaces surf.ini whole and atomically: after a failure, a crash or a full disk the file is the
-// old one or the new one, never a part of either.
-SettingsFileSave save_settings_file(const std::string& program_folder, const SurfIni& ini);
+// Replaces surf.ini whole with `bytes` (see format_surf_ini) and atomically: after a failure, a
+// crash or a full disk the file is the old one or the new one, never a part of either.
+SettingsFileSave save_settings_file(const std::string& program_folder, const std::string& bytes);
 
 }  // namespace pelmorand

@@ -1,7 +1,6 @@
 #include "settings/surf_ini.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "links/read_item.h"
@@ -41,62 +40,16 @@ void append_text(std::string& out, std::string_view text) {
     out += "\r\n";
 }
 
-template <typename Int>
-Int clamp_to(int64_t value) {
-    return static_cast<Int>(std::clamp<int64_t>(value, std::numeric_limits<Int>::min(),
-                                                std::numeric_limits<Int>::max()));
+FieldValue default_value(const FieldSpec& field) {
+    if (field.kind == FieldKind::Text) {
+        return std::string(field.default_text);
+    }
+    return field.default_number;
 }
 
-// The items of the file in order. Once the bytes run out every later value keeps its default.
-class Items {
-public:
-    explicit Items(std::string_view bytes) : reader_(bytes) {}
-
-    bool text(std::string& field) {
-        if (reader_.at_end()) {
-            return false;
-        }
-        field = reader_.read_text();
-        return true;
-    }
-
-    // An item that is not a whole number is consumed and leaves the field as it was, so the items
-    // after it keep their places.
-    template <typename Int>
-    bool number(Int& field) {
-        if (reader_.at_end()) {
-            return false;
-        }
-        if (const std::optional<int64_t> value = reader_.read_number()) {
-            field = clamp_to<Int>(*value);
-        }
-        return true;
-    }
-
-private:
-    ItemReader reader_;
-};
-
-void read_items(Items& items, SurfIni& ini) {
-    if (!items.text(ini.list_path) || !items.text(ini.link_interval) || !items.number(ini.list_source)) {
-        return;
-    }
-    for (int i = 0; i < SurfIni::kSlots; ++i) {
-        if (!items.number(ini.click_x[i]) || !items.number(ini.click_y[i]) ||
-            !items.number(ini.click_active[i])) {
-            return;
-        }
-    }
-    for (int i = 0; i < SurfIni::kBreaks; ++i) {
-        if (!items.number(ini.breaks[i])) {
-            return;
-        }
-    }
-    if (!items.number(ini.mover_enabled) || !items.number(ini.clicks_enabled) || !items.number(ini.autorun_disabled) ||
-        !items.text(ini.autorun_seconds)) {
-        return;
-    }
-    items.number(ini.info_window_hidden);
+int64_t number_as_read(const FieldSpec& field, int64_t value) {
+    const int64_t clamped = std::clamp(value, field.min, field.max);
+    return clamped < field.valid_min || clamped > field.valid_max ? field.otherwise : clamped;
 }
 
 }  // namespace
@@ -113,38 +66,44 @@ std::string surf_ini_text_line(std::string_view text) {
     return quote_item(line);
 }
 
-std::string format_surf_ini(const SurfIni& ini) {
+FieldValues default_values(std::span<const FieldSpec> fields) {
+    FieldValues values;
+    values.reserve(fields.size());
+    for (const FieldSpec& field : fields) {
+        values.push_back(default_value(field));
+    }
+    return values;
+}
+
+std::string format_surf_ini(std::span<const FieldSpec> fields, const FieldValues& values) {
     std::string out;
-    out.reserve(256 + ini.list_path.size() + ini.autorun_seconds.size() + ini.link_interval.size());
-    append_text(out, ini.list_path);
-    append_text(out, ini.link_interval);
-    append_number(out, ini.list_source);
-    for (int i = 0; i < SurfIni::kSlots; ++i) {
-        append_number(out, ini.click_x[i]);
-        append_number(out, ini.click_y[i]);
-        append_number(out, ini.click_active[i]);
+    out.reserve(256);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldValue value = i < values.size() ? values[i] : default_value(fields[i]);
+        if (fields[i].kind == FieldKind::Text) {
+            const std::string* text = std::get_if<std::string>(&value);
+            append_text(out, text != nullptr ? *text : fields[i].default_text);
+        } else {
+            const int64_t* number = std::get_if<int64_t>(&value);
+            append_number(out, number != nullptr ? *number : fields[i].default_number);
+        }
     }
-    for (const int16_t value : ini.breaks) {
-        append_number(out, value);
-    }
-    append_number(out, ini.mover_enabled);
-    append_number(out, ini.clicks_enabled);
-    append_number(out, ini.autorun_disabled);
-    append_text(out, ini.autorun_seconds);
-    append_number(out, ini.info_window_hidden);
     return out;
 }
 
-SurfIni parse_surf_ini(std::string_view bytes) {
-    SurfIni ini;
-    Items items(bytes);
-    read_items(items, ini);
-    // The mover and the clicks run only at 1; the autorun is off whenever the value is not 0.
-    // Any other value shows as the state the program acts on.
-    if (ini.mover_enabled != 0 && ini.mover_enabled != 1) ini.mover_enabled = 0;
-    if (ini.clicks_enabled != 0 && ini.clicks_enabled != 1) ini.clicks_enabled = 0;
-    if (ini.autorun_disabled != 0 && ini.autorun_disabled != 1) ini.autorun_disabled = 1;
-    return ini;
+FieldValues parse_surf_ini(std::span<const FieldSpec> fields, std::string_view bytes) {
+    FieldValues values = default_values(fields);
+    ItemReader reader(bytes);
+    // Once the bytes run out every later value keeps its default. An item that is not a whole
+    // number is consumed and leaves its field as it was, so the items after it keep their places.
+    for (size_t i = 0; i < fields.size() && !reader.at_end(); ++i) {
+        if (fields[i].kind == FieldKind::Text) {
+            values[i] = reader.read_text();
+        } else if (const std::optional<int64_t> number = reader.read_number()) {
+            values[i] = number_as_read(fields[i], *number);
+        }
+    }
+    return values;
 }
 
 }  // namespace pelmorand

@@ -44,7 +44,7 @@ private:
         }
         return entries;
     }
-    void choose_help() { ui_->view.findChild<QAction*>("helpGER")->trigger(); }
+    void choose_help() { ui_->view.findChild<QAction*>("germanHelpAction")->trigger(); }
 
     std::unique_ptr<UiHarness> ui_;
 };
@@ -192,7 +192,7 @@ void SecondaryWindowsTest::the_program_ends_only_when_the_last_window_is_closed(
     // The program's event loop: "Exit" first, then the help window is closed. The loop must
     // outlive the main window and end with the help window.
     bool help_stayed = false;
-    QTimer::singleShot(0, this, [this] { ui_->view.findChild<QAction*>("exit")->trigger(); });
+    QTimer::singleShot(0, this, [this] { ui_->view.findChild<QAction*>("exitAction")->trigger(); });
     QTimer::singleShot(50, this, [&] {
         help_stayed = help->isVisible() && !ui_->view.isVisible();
         help->close();

@@ -14,6 +14,8 @@
 namespace pelmorand {
 namespace {
 
+const std::string kSomeSettings = "c:\\\r\n30\r\n 4 \r\n";
+
 using testing::ScopedEnv;
 using testing::TempFolder;
 using testing::write_file;
@@ -45,15 +47,14 @@ TEST_F(SettingsFileTest, MovesToTheConfigFolderWhenTheProgramFolderCannotBeWritt
     EXPECT_EQ(settings_read_paths(unwritable_program),
               (std::vector<std::string>{config_file, unwritable_program + "/surf.ini"}));
 
-    SurfIni ini;
-    ini.autorun_seconds = "99";
-    const SettingsFileSave saved = save_settings_file(unwritable_program, ini);
+    const std::string bytes = "some settings\r\n 99 \r\n";
+    const SettingsFileSave saved = save_settings_file(unwritable_program, bytes);
     EXPECT_TRUE(saved.saved) << saved.error;
     EXPECT_EQ(saved.path, config_file);
     const SettingsFileRead read = read_settings_file(unwritable_program);
     EXPECT_EQ(read.path, config_file);
     ASSERT_TRUE(read.bytes);
-    EXPECT_EQ(parse_surf_ini(*read.bytes), ini);
+    EXPECT_EQ(*read.bytes, bytes);
 }
 
 TEST_F(SettingsFileTest, ReadsTheProgramFolderFileWhileTheConfigFolderHasNone) {
@@ -61,7 +62,7 @@ TEST_F(SettingsFileTest, ReadsTheProgramFolderFileWhileTheConfigFolderHasNone) {
         GTEST_SKIP() << "running as root, whom permission bits do not stop from writing: a "
                         "program folder that holds a file cannot be made unwritable here";
     }
-    write_file(program + "/surf.ini", format_surf_ini(SurfIni{}));
+    write_file(program + "/surf.ini", kSomeSettings);
     ::chmod(program.c_str(), 0555);
     const SettingsFileRead read = read_settings_file(program);
     ::chmod(program.c_str(), 0755);
@@ -77,9 +78,9 @@ TEST_F(SettingsFileTest, NothingToReadNamesTheFirstChoice) {
 
 TEST_F(SettingsFileTest, SavingReplacesTheWholeFile) {
     write_file(program + "/surf.ini", std::string(5000, 'x'));
-    const SettingsFileSave saved = save_settings_file(program, SurfIni{});
+    const SettingsFileSave saved = save_settings_file(program, kSomeSettings);
     EXPECT_TRUE(saved.saved) << saved.error;
-    EXPECT_EQ(read_whole_file(program + "/surf.ini"), format_surf_ini(SurfIni{}));
+    EXPECT_EQ(read_whole_file(program + "/surf.ini"), kSomeSettings);
     // Only the settings file is left in the folder: no temporary file stays behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program),
                             std::filesystem::directory_iterator()),
@@ -88,7 +89,7 @@ TEST_F(SettingsFileTest, SavingReplacesTheWholeFile) {
 
 TEST_F(SettingsFileTest, AFailedSaveSaysWhyAndWhere) {
     ScopedEnv no_config{"XDG_CONFIG_HOME", root / "a_file/config"};
-    const SettingsFileSave saved = save_settings_file(unwritable_program, SurfIni{});
+    const SettingsFileSave saved = save_settings_file(unwritable_program, kSomeSettings);
     EXPECT_FALSE(saved.saved);
     EXPECT_EQ(saved.path, root / "a_file/config/pelmorand/surf.ini");
     EXPECT_NE(saved.error.find("Not a directory"), std::string::npos) << saved.error;

@@ -18,6 +18,7 @@
 #include "platform/file_io.h"
 #include "settings/surf_ini.h"
 #include "tests/support/fake_desktop.h"
+#include "tests/support/surf_ini_values.h"
 #include "tests/support/recording_windows.h"
 #include "tests/unit/settings/temp_folder.h"
 #include "ui/main_window_model.h"
@@ -261,26 +262,63 @@ TEST_F(SettingsHandlersTest, AClickActiveOfSevenIsKeptButDoesNotCountAsSet) {
     EXPECT_EQ(saved(), crlf_lines(lines));
 }
 
+// The bytes a save writes for the same values stay the bytes earlier versions wrote, so that
+// files written by either read the same in both.
+TEST_F(SettingsHandlersTest, SavedBytesMatchTheGoldenFile) {
+    MainWindowModel& m = start();
+    m.set_list_path("/home/ann/my lists/bookmarks, old.html");
+    m.set_link_interval(" 45");
+    m.select_list_source(ListSource::HtmlList);
+    for (int i = 0; i < RunState::kSlots; ++i) {
+        m.state().click_x[i] = -1920 + 100 * i;
+        m.state().click_y[i] = 40 + i;
+        m.state().click_active[i] = static_cast<int16_t>(i % 2);
+    }
+    const char* breaks[] = {"1", "-2", "3", "0", "32767", "-32768", "7"};
+    for (int i = 0; i < RunState::kBreaks; ++i) {
+        m.set_break_text(i, breaks[i]);
+    }
+    m.set_mover_enabled(0);
+    m.set_clicks_enabled(1);
+    m.set_autorun_disabled(1);
+    m.set_autorun_seconds("\"5\"");
+    m.state().info_window_hidden = 1;
+    const std::optional<std::string> golden =
+        read_whole_file(PELMORAND_GOLDEN_DIR "/everything_changed.ini");
+    ASSERT_TRUE(golden);
+    EXPECT_EQ(saved(), *golden);
+    EXPECT_EQ(saved(), *golden);  // and a second save of what the first wrote reads the same
+
+    // Restoring the golden file and saving it again changes no byte.
+    write_file(ini_path, *golden);
+    start();
+    EXPECT_EQ(saved(), *golden);
+}
+
 struct UnusableFile {
     const char* name;
     std::optional<std::string> bytes;  // nullopt: no file
-    SurfIni expected;
+    testing::Ini expected;
 };
 
-SurfIni first_ten_lines_read() {
-    SurfIni ini;
-    ini.list_path = "/home/ann/links.txt";
-    ini.link_interval = "45";
-    ini.list_source = 2;
-    ini.click_x = {-3, 5, 7, 0, 0, 0};
-    ini.click_y = {4, 6, 0, 0, 0, 0};
-    ini.click_active = {1, 1, 0, 0, 0, 0};
+testing::Ini first_ten_lines_read() {
+    testing::Ini ini;
+    ini("list path") = "/home/ann/links.txt";
+    ini("link interval") = "45";
+    ini("list source") = int64_t{2};
+    ini("click x", 0) = int64_t{-3};
+    ini("click y", 0) = int64_t{4};
+    ini("click set", 0) = int64_t{1};
+    ini("click x", 1) = int64_t{5};
+    ini("click y", 1) = int64_t{6};
+    ini("click set", 1) = int64_t{1};
+    ini("click x", 2) = int64_t{7};
     return ini;
 }
 
-SurfIni first_text_only(std::string list_path) {
-    SurfIni ini;
-    ini.list_path = std::move(list_path);
+testing::Ini first_text_only(std::string list_path) {
+    testing::Ini ini;
+    ini("list path") = std::move(list_path);
     return ini;
 }
 
@@ -297,13 +335,13 @@ TEST_P(SettingsUnusableFileTest, StartsWithTheDefaultsForWhatItLacks) {
         EXPECT_EQ(m.controls().break_texts[i], "10");
         EXPECT_EQ(m.state().breaks[i], 10);
     }
-    EXPECT_EQ(saved(), format_surf_ini(GetParam().expected));
+    EXPECT_EQ(saved(), testing::format(GetParam().expected));
     EXPECT_TRUE(boxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsUnusableFileTest,
-                         ::testing::Values(UnusableFile{"missing", std::nullopt, SurfIni{}},
-                                           UnusableFile{"empty", std::string(), SurfIni{}},
+                         ::testing::Values(UnusableFile{"missing", std::nullopt, testing::Ini{}},
+                                           UnusableFile{"empty", std::string(), testing::Ini{}},
                                            UnusableFile{
                                                "ten_lines",
                                                crlf_lines(std::vector<std::string>{
@@ -319,8 +357,9 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsUnusableFileTest,
                                                "words_everywhere",
                                                crlf_lines(std::vector<std::string>(33, "word")),
                                                [] {
-                                                   SurfIni ini;
-                                                   ini.list_path = ini.link_interval = ini.autorun_seconds = "word";
+                                                   testing::Ini ini;
+                                                   ini("list path") = ini("link interval") =
+                                                       ini("autorun seconds") = "word";
                                                    return ini;
                                                }()}),
                          [](const auto& info) { return std::string(info.param.name); });
