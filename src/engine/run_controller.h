@@ -17,16 +17,16 @@ public:
 };
 
 // Decides when a run starts and stops and drives every run tick: the window's load, the idle
-// watch (Timer1), RUN (Command2), the run tick (Timer2) and the stop sequence.
+// watch, RUN, the run tick and the stop sequence.
 class RunController {
 public:
     RunController(RunState& state, Controls& controls, Desktop& desktop, RunHooks& hooks)
         : state_(state), controls_(controls), desktop_(desktop), hooks_(hooks) {}
 
     void start_up();
-    void idle_tick();  // every 100 ms while Timer1 is enabled
+    void idle_tick();  // every 100 ms while the idle watch is enabled
     void run();        // the RUN button; the autorun performs the same
-    void run_tick();   // every 50 ms while Timer2 is enabled
+    void run_tick();   // every 50 ms while the run ticker is enabled
     void watch_for_user_movement();
     void stop_run();
     void minimise_window();

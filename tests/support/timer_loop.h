@@ -8,7 +8,7 @@
 namespace pelmorand::testing {
 
 // Plays the toolkit's timers against a fake clock: moves the clock in 10 ms steps and fires
-// Timer1, Timer2 and Timer3 of the model at their intervals while the model keeps them enabled,
+// The idle watch, the run ticker and the capture poll of the model at their intervals while the model keeps them enabled,
 // as the event loop would. A timer that gets enabled starts counting its interval from then.
 class TimerLoop {
 public:

@@ -57,7 +57,7 @@ void MainWindowTest::controls_stand_at_their_layout_positions_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
     // Twips at 96 DPI: 15 twips a pixel.
-    QTest::newRow("Text1 at 96 dpi") << 96.0 << "listPathEdit" << QRect(160, 48, 185, 21);
+    QTest::newRow("list path at 96 dpi") << 96.0 << "listPathEdit" << QRect(160, 48, 185, 21);
     QTest::newRow("RUN at 96 dpi") << 96.0 << "runButton" << QRect(304, 472, 97, 41);
     QTest::newRow("last indicator") << 96.0 << "positionIndicator5" << QRect(104, 368, 17, 17);
     QTest::newRow("minutes break") << 96.0 << "breakEdit6" << QRect(280, 400, 33, 19);
@@ -65,7 +65,7 @@ void MainWindowTest::controls_stand_at_their_layout_positions_data() {
     QTest::newRow("mover switch") << 96.0 << "moverEnabledCheck" << QRect(200, 160, 113, 17);
     QTest::newRow("Position 3") << 96.0 << "positionButton2" << QRect(128, 296, 63, 17);
     // At 144 DPI a twip is a tenth of a pixel; halves round away from zero.
-    QTest::newRow("Text1 at 144 dpi") << 144.0 << "listPathEdit" << QRect(240, 72, 278, 32);
+    QTest::newRow("list path at 144 dpi") << 144.0 << "listPathEdit" << QRect(240, 72, 278, 32);
     QTest::newRow("RUN at 144 dpi") << 144.0 << "runButton" << QRect(456, 708, 146, 62);
 }
 

@@ -202,7 +202,7 @@ TEST_F(RunTest, UserMovementAfterTheGraceSecondStopsTheRun) {
         EXPECT_TRUE(m.controls().idle_watch.enabled);
         EXPECT_EQ(m.controls().window_state, WindowState::Normal);
         EXPECT_EQ(d.beeps(), 1);
-        // The next autorun comes Text2 seconds later, without the start-up's extra seconds.
+        // The next autorun comes the autorun seconds later, without the start-up's extra seconds.
         EXPECT_DOUBLE_EQ(m.state().autorun_at, clock_now(d.clock()) + 20);
     }
 }

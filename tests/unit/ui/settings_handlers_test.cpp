@@ -87,7 +87,7 @@ TEST_F(SettingsHandlersTest, SaveRestoreSaveWritesTheSameBytes) {
         "\"/home/ann/quoted.txt\"", "trailing blank ",
     };
     for (const std::string& list_path : list_paths) {
-        SCOPED_TRACE("Text1 <" + list_path + ">");
+        SCOPED_TRACE("list path <" + list_path + ">");
         std::filesystem::remove(ini_path);
         MainWindowModel& m = start();
         m.select_list_source(ListSource::HtmlList);

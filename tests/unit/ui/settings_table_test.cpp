@@ -211,7 +211,7 @@ TEST(SurfIniParse, AGarbledNumberKeepsItsDefaultAndTheOthersTheirPlaces) {
     lines[3] = "12abc";     // click x 0
     lines[21] = "";         // break 0
     lines[22] = " 7 ";      // break 1
-    lines[28] = "1.5";      // Check1
+    lines[28] = "1.5";      // mover enabled
     lines[32] = " 1 ";      // info_window_hidden
     Ini expected;
     expected("break", 1) = int64_t{7};
