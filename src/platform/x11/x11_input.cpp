@@ -103,6 +103,15 @@ void forget_own_display(Display* display) {
     own_display_errors.erase(display);
 }
 
+// Forgets an error of an earlier, unchecked request, so that it is not blamed on the next call.
+void forget_recorded_error(Display* display) {
+    const std::lock_guard<std::mutex> lock(own_displays_mutex);
+    const auto own = own_display_errors.find(display);
+    if (own != own_display_errors.end()) {
+        own->second = XErrorEvent{};
+    }
+}
+
 // Waits until the server has handled every request sent so far; "" when none of them failed,
 // else the error as a short text ("BadValue (request 132.2)").
 std::string sync_and_take_error(Display* display) {
@@ -232,6 +241,7 @@ void X11Input::move_to(ScreenPoint to) {
     // on the screen, so it goes to the nearest end of the range and the server stops it at the
     // screen's edge.
     const auto to_protocol = [](int32_t v) { return std::clamp<int32_t>(v, -32768, 32767); };
+    forget_recorded_error(display_);
     const int sent = XTestFakeMotionEvent(display_, DefaultScreen(display_), to_protocol(to.x),
                                           to_protocol(to.y), CurrentTime);
     const std::string error = sync_and_take_error(display_);
@@ -243,6 +253,7 @@ void X11Input::move_to(ScreenPoint to) {
 
 void X11Input::left_click() {
     drain_events(0);
+    forget_recorded_error(display_);
     const int pressed = XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     const int released = XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     const std::string error = sync_and_take_error(display_);
