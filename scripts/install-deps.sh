@@ -6,10 +6,10 @@ packages=(
   # build
   cmake ninja-build g++ clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libx11-dev libxtst-dev libxi-dev libxss-dev
+  libx11-dev libxtst-dev libxi-dev libxss-dev libxrandr-dev libidn2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # running and testing on a real X server
-  xvfb openbox xdotool x11-utils x11-apps xdg-utils
+  xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xdg-utils
   fonts-dejavu-core fonts-liberation imagemagick time
 )
 

@@ -33,8 +33,9 @@ int main(int argc, char** argv) {
 
     const pelmorand::DesktopCheck check = pelmorand::check_desktop();
     if (!check.problem.empty()) {
+        // Said on stderr too, for a start from a terminal or a session log.
+        std::cerr << "pelmorand: " << check.problem << '\n';
         if (!check.can_open_windows) {
-            std::cerr << "pelmorand: " << check.problem << '\n';
             return 1;
         }
         return refuse_to_start(argc, argv, check.problem);
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     try {
         desktop = std::make_unique<pelmorand::LinuxDesktop>();
     } catch (const std::exception& error) {
+        std::cerr << "pelmorand: " << error.what() << '\n';
         QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle, QString::fromUtf8(error.what()),
                         QMessageBox::Ok);
         box.exec();

@@ -1,9 +1,10 @@
 // Surfing with the real program on a real X server: the links a run hands to the desktop's
-// opener (a recording xdg-open first on PATH), the list chosen by a real click, list items that
-// try to reach a shell, and the home-page entry of the menu bar.
+// opener (a recording xdg-open first on PATH), links as people write them, the list chosen by a
+// real click, list items that try to reach a shell, and the home-page entry of the menu bar.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -16,6 +17,8 @@
 #include "tests/e2e/support/screen_pixels.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
+#include "links/web_address.h"
+#include "tests/support/address_as_written.h"
 #include "ui/main_window_model.h"
 
 namespace pelmorand::e2e {
@@ -87,19 +90,25 @@ TEST_F(SurfingTest, ARunOpensLinksOfTheTextListNeverTheSameTwiceInARow) {
     expect_links_from({links.begin(), links.end()}, true);
 }
 
-TEST_F(SurfingTest, ListItemsThatAreNoWebAddressesNeverReachTheOpenerNorAShell) {
+TEST_F(SurfingTest, HostileListItemsNeverRunAnythingAndOnlyWebAddressesReachTheOpener) {
     const std::string folder = program_->folder();
     const std::vector<std::string> markers{folder + "/ran-1", folder + "/ran-2", folder + "/ran-3",
                                            folder + "/ran-4"};
-    const std::vector<std::string> safe{"http://example.com/safe", "https://example.org/too"};
-    std::vector<std::string> items = safe;
-    items.insert(items.end(), {
-                                  "http://x/$(touch " + markers[0] + ")",
-                                  "`touch " + markers[1] + "`",
-                                  "; touch " + markers[2],
-                                  "http://x/;touch " + markers[3],
-                                  "/bin/sh",
-                              });
+    std::vector<std::string> items{
+        "http://example.com/safe",
+        "https://example.org/too",
+        "http://x/$(touch " + markers[0] + ")",
+        "`touch " + markers[1] + "`",
+        "; touch " + markers[2],
+        "http://x/;touch " + markers[3],
+        "/bin/sh",
+    };
+    // The web addresses among them reach the opener as one argument each, with the characters a
+    // shell would act on percent-encoded; the rest never reach it.
+    std::set<std::string> openable;
+    for (const std::string& item : {items[0], items[1], items[2], items[5]}) {
+        openable.insert(*web_address(item));
+    }
     program_->write_file("links.txt", crlf_lines(items));
     std::vector<std::string> lines = default_surf_ini_lines();
     lines[kIniText1] = folder + "/links.txt";
@@ -112,9 +121,52 @@ TEST_F(SurfingTest, ListItemsThatAreNoWebAddressesNeverReachTheOpenerNorAShell) 
         << "fewer than fifteen links opened: " << program_->opened_urls().size();
     program_->stop();
     // Each line the opener recorded is one of its arguments: a whole web address of the list.
-    expect_links_from({safe.begin(), safe.end()}, false);
+    expect_links_from(openable, false);
     for (const std::string& marker : markers) {
         EXPECT_FALSE(exists(marker)) << "a list item ran a command: " << marker;
+    }
+}
+
+// Links as people write them: each one reaches the opener as one argument, once per opening, in
+// a form that reads back to the link as written.
+TEST_F(SurfingTest, EveryWebAddressOpensAndReadsBackToTheLinkAsWritten) {
+    const std::vector<std::string> links{
+        "http://de.wikipedia.org/wiki/K\xc3\xb6ln",
+        "http://www.m\xc3\xbcller.de",
+        "http://shop.example.com/a;jsessionid=AB12",
+        "http://example.org/two words",
+        "http://example.org/it's",
+        "http://example.org/$HOME",
+        "http://example.org/a|b",
+        "http://example.org/{x}",
+        "https://example.org/?q=\"quoted\"&r=`id`",
+    };
+    program_->write_file("links.txt", crlf_lines(links));
+    std::vector<std::string> lines = default_surf_ini_lines();
+    lines[kIniText1] = program_->folder() + "/links.txt";
+    lines[kIniText3] = "0.1";
+    lines[kIniSource] = ini_number(2);
+    lines[kIniText2] = "1";
+    write_surf_ini(lines);
+    start_and_wait_for_window();
+    std::set<std::string> read_back;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            for (const std::string& url : program_->opened_urls()) {
+                read_back.insert(address_as_written(url));
+            }
+            return read_back.size() >= links.size();
+        },
+        60s))
+        << "not every link opened; read back: " << read_back.size();
+    program_->stop();
+    EXPECT_EQ(read_back, std::set<std::string>(links.begin(), links.end()));
+    // One argument per call: the stub marks any other call with a line of its own, which reads
+    // back to none of the links; and each argument is printable ASCII without a blank.
+    for (const std::string& url : program_->opened_urls()) {
+        EXPECT_EQ(std::count(links.begin(), links.end(), address_as_written(url)), 1) << url;
+        EXPECT_TRUE(std::all_of(url.begin(), url.end(), [](char c) { return c > ' ' && c < 0x7f; }))
+            << url;
     }
 }
 

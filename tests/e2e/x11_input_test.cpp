@@ -2,16 +2,29 @@
 // injects, the Enter key as the capture polls it, and the idle time its motion resets.
 #include "platform/x11/x11_input.h"
 
+#include <QLoggingCategory>
+#include <QString>
+
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/x11/x11_log.h"
 #include "tests/e2e/support/scratch_x_server.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
+
+namespace pelmorand {
+inline void PrintTo(const ScreenRect& r, std::ostream* os) {
+    *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+}  // namespace pelmorand
 
 namespace pelmorand::e2e {
 namespace {
@@ -90,6 +103,59 @@ TEST_F(X11InputTest, PrimaryMonitorOfASingleScreenIsTheWholeXScreenInPixels) {
     EXPECT_EQ(monitor.width, user_->screen_size().x);
     EXPECT_EQ(monitor.height, user_->screen_size().y);
 }
+
+struct MonitorCase {
+    const char* name;
+    std::string screen;
+    std::vector<std::string> server_arguments;
+    std::vector<MonitorSpec> monitors;
+    ScreenRect primary;
+};
+
+void PrintTo(const MonitorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrimaryMonitorTest : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(PrimaryMonitorTest, IsTheRectangleOfTheMonitorMarkedPrimaryElseTheFirstElseTheScreen) {
+    const MonitorCase& c = GetParam();
+    ScratchXServer server(c.server_arguments, c.screen);
+    server.define_monitors(c.monitors);
+    X11Input input(server.display().c_str());
+    EXPECT_EQ(input.primary_monitor(), c.primary);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PrimaryMonitorTest,
+    ::testing::Values(
+        MonitorCase{"side_by_side_primary_on_the_right",
+                    "2880x1200x24",
+                    {},
+                    {{"left", 0, 0, 1280, 1024, false}, {"right", 1280, 0, 1600, 1200, true}},
+                    {1280, 0, 1600, 1200}},
+        MonitorCase{"stacked_primary_below",
+                    "1920x2104x24",
+                    {},
+                    {{"top", 0, 0, 1920, 1080, false}, {"bottom", 0, 1080, 1280, 1024, true}},
+                    {0, 1080, 1280, 1024}},
+        MonitorCase{"smaller_primary_beside_a_larger_one",
+                    "2944x1200x24",
+                    {},
+                    {{"large", 1024, 0, 1920, 1200, false}, {"small", 0, 0, 1024, 768, true}},
+                    {0, 0, 1024, 768}},
+        MonitorCase{"none_marked_primary_gives_the_first",
+                    "2000x1000x24",
+                    {},
+                    {{"first", 1000, 0, 1000, 1000, false}, {"second", 0, 0, 1000, 1000, false}},
+                    {1000, 0, 1000, 1000}},
+        MonitorCase{"one_monitor_is_the_whole_screen", "800x600x24", {}, {}, {0, 0, 800, 600}},
+        MonitorCase{"without_randr_the_whole_screen",
+                    "800x600x24",
+                    {"-extension", "RANDR"},
+                    {},
+                    {0, 0, 800, 600}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(X11InputTest, LeftClickReachesTheWindowUnderThePointerOnceWithoutMotion) {
     TargetWindow target(300, 250, 80, 50);
@@ -218,6 +284,45 @@ TEST(X11SessionCheckTest, AServerWithoutXTestIsRefusedWithAReason) {
     EXPECT_TRUE(check.display_opened);
     EXPECT_NE(check.problem.find("XTEST"), std::string::npos) << check.problem;
     EXPECT_THROW(X11Input input(server.display().c_str()), std::runtime_error);
+}
+
+TEST(X11InputDeathTest, ADisplayThatGoesAwayEndsTheProgramAtOnceWithALine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto read_after_the_server_died = [] {
+        ScratchXServer server({});
+        X11Input input(server.display().c_str());
+        server.kill_now();
+        for (int i = 0; i < 100; ++i) {
+            input.position();
+        }
+        std::exit(0);  // not reached when the broken connection ends the process
+    };
+    EXPECT_EXIT(read_after_the_server_died(), ::testing::ExitedWithCode(1),
+                "pelmorand: the connection to the X display was lost");
+}
+
+std::vector<std::string> logged_lines;
+
+void record_log_line(QtMsgType, const QMessageLogContext& context, const QString& message) {
+    logged_lines.push_back(std::string(context.category) + ": " + message.toStdString());
+}
+
+// A move or a read that fails at every tick is one line, not twenty a second; once it works
+// again, the next failure is worth a line again.
+TEST(X11FailureLogTest, ARepeatedCallLogsTheFirstFailureOfEachRunOfFailures) {
+    logged_lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(record_log_line);
+    RepeatedCallLog log;
+    for (const bool ok : {true, false, false, false, true, true, false, false}) {
+        EXPECT_EQ(log.report(ok, "XTestFakeMotionEvent failed"), ok);
+    }
+    log_x11_failure("XGetEventData failed");
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(logged_lines, (std::vector<std::string>{
+                                "pelmorand.x11: XTestFakeMotionEvent failed",
+                                "pelmorand.x11: XTestFakeMotionEvent failed",
+                                "pelmorand.x11: XGetEventData failed",
+                            }));
 }
 
 }  // namespace

@@ -23,10 +23,11 @@ std::optional<QUrl> browser_url(const std::string& text) {
     if (!address) {
         return std::nullopt;
     }
-    QUrl url(from_bytes(*address), QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        url.host().isEmpty()) {
+    // The rule's address is already fully encoded ASCII: parsed strictly, Qt keeps it as it is
+    // and hands it to the opener in this form (it splits the opener's command line at blanks and
+    // quotes, and the address holds none).
+    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(*address), QUrl::StrictMode);
+    if (!url.isValid()) {
         return std::nullopt;
     }
     return url;

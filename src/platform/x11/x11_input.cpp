@@ -6,11 +6,18 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/x11/x11_log.h"
+#include "platform/x11/x11_monitors.h"
 
 namespace pelmorand {
 namespace {
@@ -49,6 +56,80 @@ std::pair<int, int> xinput_version(Display* display, int* opcode) {
 bool xinput_is_enough(std::pair<int, int> version) {
     return version.first > kXiMajor ||
            (version.first == kXiMajor && version.second >= kXiMinorNeeded);
+}
+
+// X errors on the program's own connections are recorded for the call that caused them (and
+// logged there) instead of ending the program, as Xlib's default handler would. Errors on other
+// connections (the toolkit's) go to the handler that was installed before.
+std::mutex own_displays_mutex;
+std::map<Display*, XErrorEvent> own_display_errors;  // the last error of each own connection
+XErrorHandler previous_error_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+    {
+        const std::lock_guard<std::mutex> lock(own_displays_mutex);
+        const auto own = own_display_errors.find(display);
+        if (own != own_display_errors.end()) {
+            own->second = *error;
+            return 0;
+        }
+    }
+    return previous_error_handler != nullptr ? previous_error_handler(display, error) : 0;
+}
+
+// The display went away (the session ended, the server was killed). Nothing can be shown any
+// more and every further call would fail, so the program ends at once with one line, without
+// running destructors that would talk to the dead connection. Process-wide: it also serves the
+// toolkit's Xlib connection.
+int on_x_io_error(Display*) {
+    static constexpr char kLine[] =
+        "pelmorand: the connection to the X display was lost (the session ended?); exiting.\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    _exit(1);
+}
+
+void register_own_display(Display* display) {
+    const std::lock_guard<std::mutex> lock(own_displays_mutex);
+    own_display_errors[display] = XErrorEvent{};
+    const XErrorHandler installed = XSetErrorHandler(on_x_error);
+    if (installed != on_x_error) {
+        previous_error_handler = installed;
+    }
+    XSetIOErrorHandler(on_x_io_error);
+}
+
+void forget_own_display(Display* display) {
+    const std::lock_guard<std::mutex> lock(own_displays_mutex);
+    own_display_errors.erase(display);
+}
+
+// Forgets an error of an earlier, unchecked request, so that it is not blamed on the next call.
+void forget_recorded_error(Display* display) {
+    const std::lock_guard<std::mutex> lock(own_displays_mutex);
+    const auto own = own_display_errors.find(display);
+    if (own != own_display_errors.end()) {
+        own->second = XErrorEvent{};
+    }
+}
+
+// Waits until the server has handled every request sent so far; "" when none of them failed,
+// else the error as a short text ("BadValue (request 132.2)").
+std::string sync_and_take_error(Display* display) {
+    XSync(display, False);
+    XErrorEvent error{};
+    {
+        const std::lock_guard<std::mutex> lock(own_displays_mutex);
+        const auto own = own_display_errors.find(display);
+        if (own == own_display_errors.end() || own->second.error_code == 0) {
+            return "";
+        }
+        error = own->second;
+        own->second = XErrorEvent{};
+    }
+    char name[80] = {};
+    XGetErrorText(display, error.error_code, name, sizeof name);
+    return std::string(name) + " (request " + std::to_string(error.request_code) + "." +
+           std::to_string(error.minor_code) + ")";
 }
 
 // The problem with an opened display, or "".
@@ -107,6 +188,7 @@ X11Input::X11Input(const char* display_name) {
         throw std::runtime_error("Cannot connect to the X display " + quoted_display(display_name) +
                                  ".");
     }
+    register_own_display(display_);
     xinput_version(display_, &xi_opcode_);
     refresh_enter_keycodes();
 
@@ -118,13 +200,20 @@ X11Input::X11Input(const char* display_name) {
     mask.deviceid = XIAllMasterDevices;
     mask.mask_len = sizeof(mask_bits);
     mask.mask = mask_bits;
-    XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
-    XSync(display_, False);
+    const Status selected = XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+    const std::string error = sync_and_take_error(display_);
+    if (selected != Success || !error.empty()) {
+        // The capture then never sees a press; everything else still works.
+        log_x11_failure("XISelectEvents for raw key presses failed" +
+                        (error.empty() ? std::string() : ": " + error) +
+                        "; the Enter key cannot be watched");
+    }
 }
 
 X11Input::~X11Input() {
     if (display_ != nullptr) {
         XCloseDisplay(display_);
+        forget_own_display(display_);
     }
 }
 
@@ -137,9 +226,11 @@ ScreenPoint X11Input::position() {
     int window_x = 0;
     int window_y = 0;
     unsigned int buttons = 0;
-    if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y,
-                       &window_x, &window_y, &buttons)) {
-        return {};  // the pointer is on another screen
+    const bool on_this_screen = XQueryPointer(display_, DefaultRootWindow(display_), &root, &child,
+                                              &root_x, &root_y, &window_x, &window_y, &buttons);
+    if (!pointer_read_log_.report(on_this_screen,
+                                  "XQueryPointer: the pointer is on another screen; reading (0, 0)")) {
+        return {};
     }
     return {root_x, root_y};
 }
@@ -150,16 +241,25 @@ void X11Input::move_to(ScreenPoint to) {
     // on the screen, so it goes to the nearest end of the range and the server stops it at the
     // screen's edge.
     const auto to_protocol = [](int32_t v) { return std::clamp<int32_t>(v, -32768, 32767); };
-    XTestFakeMotionEvent(display_, DefaultScreen(display_), to_protocol(to.x), to_protocol(to.y),
-                         CurrentTime);
-    XSync(display_, False);
+    forget_recorded_error(display_);
+    const int sent = XTestFakeMotionEvent(display_, DefaultScreen(display_), to_protocol(to.x),
+                                          to_protocol(to.y), CurrentTime);
+    const std::string error = sync_and_take_error(display_);
+    motion_log_.report(sent != 0 && error.empty(),
+                       "XTestFakeMotionEvent to (" + std::to_string(to.x) + ", " +
+                           std::to_string(to.y) + ") failed" +
+                           (error.empty() ? std::string() : ": " + error));
 }
 
 void X11Input::left_click() {
     drain_events(0);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XSync(display_, False);
+    forget_recorded_error(display_);
+    const int pressed = XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    const int released = XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    const std::string error = sync_and_take_error(display_);
+    click_log_.report(pressed != 0 && released != 0 && error.empty(),
+                      "XTestFakeButtonEvent for a left click failed" +
+                          (error.empty() ? std::string() : ": " + error));
 }
 
 EnterKeyState X11Input::read() {
@@ -183,8 +283,7 @@ EnterKeyState X11Input::read() {
 }
 
 ScreenRect X11Input::primary_monitor() {
-    const int screen = DefaultScreen(display_);
-    return {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+    return x11_primary_monitor(display_);
 }
 
 // Reads every event that has arrived, so the queue never grows while the key is not polled.
@@ -198,8 +297,11 @@ void X11Input::drain_events(unsigned long snapshot_serial) {
             refresh_enter_keycodes();
             continue;
         }
-        if (event.type != GenericEvent || event.xcookie.extension != xi_opcode_ ||
-            !XGetEventData(display_, &event.xcookie)) {
+        if (event.type != GenericEvent || event.xcookie.extension != xi_opcode_) {
+            continue;
+        }
+        if (!XGetEventData(display_, &event.xcookie)) {
+            log_x11_failure("XGetEventData failed for an XInput event; a key press may be missed");
             continue;
         }
         if (event.xcookie.evtype == XI_RawKeyPress) {

@@ -9,6 +9,7 @@
 #include "platform/geometry.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
+#include "platform/x11/x11_log.h"
 
 // Xlib's types, named here so that users of this header need no X11 header.
 struct _XDisplay;
@@ -27,7 +28,9 @@ X11SessionCheck check_x11_session(const char* display_name = nullptr);
 // The program's own X connection for reading and driving the pointer and watching the Enter
 // key. Moves, clicks and reads all go through this one connection and every injection is
 // followed by XSync, so a read never sees a position older than the program's last move and
-// takes it for the user's movement.
+// takes it for the user's movement. Every XTest and XInput call is checked; a failure is one line
+// under pelmorand.x11, and an X error on this connection never ends the program. When the display
+// goes away the program ends at once with one line on stderr.
 class X11Input final : public Pointer, public EnterKey, public Screen {
 public:
     // Opens the connection and selects raw key presses on the root window.
@@ -45,7 +48,7 @@ public:
     // Return or keypad Enter: down now (the key map), and pressed since the previous read
     // (counted from raw key presses, which carry no auto-repeat).
     EnterKeyState read() override;
-    // The default screen, in physical pixels.
+    // The primary monitor in physical pixels (see x11_primary_monitor).
     ScreenRect primary_monitor() override;
 
 private:
@@ -59,6 +62,9 @@ private:
     // Presses seen before the key map snapshot of the next query, and after the current one.
     bool pressed_since_query_ = false;
     bool pressed_after_snapshot_ = false;
+    RepeatedCallLog pointer_read_log_;
+    RepeatedCallLog motion_log_;
+    RepeatedCallLog click_log_;
 };
 
 }  // namespace pelmorand

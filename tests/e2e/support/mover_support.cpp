@@ -9,11 +9,15 @@ namespace pelmorand::e2e {
 using namespace std::chrono_literals;
 
 Spiral Spiral::for_screen(Point screen) {
+    return for_monitor({0, 0}, screen);
+}
+
+Spiral Spiral::for_monitor(Point corner, Point size) {
     Spiral s;
-    // The program rounds half the size to the nearest integer, ties to even, as nearbyint does.
-    s.centre_x = std::nearbyint(screen.x / 2.0);
-    s.centre_y = std::nearbyint(screen.y / 2.0);
-    s.max_radius = static_cast<int>(std::nearbyint(s.centre_y * 0.9));
+    // The program rounds to the nearest integer, ties to even, as nearbyint does.
+    s.centre_x = std::nearbyint(corner.x + size.x / 2.0);
+    s.centre_y = std::nearbyint(corner.y + size.y / 2.0);
+    s.max_radius = static_cast<int>(std::nearbyint(std::nearbyint(size.y / 2.0) * 0.9));
     s.outer_radius = (s.max_radius / 10 + 1) * 10;
     return s;
 }

@@ -8,8 +8,8 @@
 
 namespace pelmorand::e2e {
 
-// The mover's circle as the program derives it from the X screen: the centre is half the screen,
-// and the radius runs through the multiples of 10 from 10 up to the smallest one above
+// The mover's circle as the program derives it from the X screen (or its primary monitor): the
+// centre is the middle of it, and the radius runs through the multiples of 10 from 10 up to the smallest one above
 // 0.9 × the centre's y.
 struct Spiral {
     double centre_x = 0;
@@ -18,6 +18,8 @@ struct Spiral {
     int outer_radius = 0;
 
     static Spiral for_screen(Point screen);
+    // On the monitor whose top-left corner is `corner`: its centre, a radius from its height.
+    static Spiral for_monitor(Point corner, Point size);
     double distance(Point p) const;
     // Within a pixel (the program rounds each coordinate) of one of the radii the mover uses.
     bool on_circle(Point p) const;

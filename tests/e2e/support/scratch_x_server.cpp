@@ -8,20 +8,22 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "tests/e2e/support/wait.h"
 
 namespace pelmorand::e2e {
 
-ScratchXServer::ScratchXServer(const std::vector<std::string>& extra_arguments) {
+ScratchXServer::ScratchXServer(const std::vector<std::string>& extra_arguments,
+                               const std::string& screen) {
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
         throw std::runtime_error("cannot create a pipe for Xvfb");
     }
     // -displayfd: the server picks a free display number and writes it once it takes clients.
-    std::vector<std::string> arguments{"Xvfb", "-displayfd", "3",         "-screen",
-                                       "0",    "640x480x24", "-nolisten", "tcp"};
+    std::vector<std::string> arguments{"Xvfb",     "-displayfd", "3",   "-screen", "0",
+                                       screen,     "-nolisten",  "tcp", "-noreset"};
     arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
@@ -69,6 +71,31 @@ ScratchXServer::ScratchXServer(const std::vector<std::string>& extra_arguments) 
         throw std::runtime_error("Xvfb did not start");
     }
     display_ = ":" + number;
+}
+
+void ScratchXServer::define_monitors(const std::vector<MonitorSpec>& monitors) const {
+    for (const MonitorSpec& m : monitors) {
+        // NAME WIDTH/MMxHEIGHT/MM+X+Y at about 96 dpi; a leading "*" makes it the primary one.
+        const std::string geometry = std::to_string(m.width) + "/" +
+                                     std::to_string(m.width * 254 / 960) + "x" +
+                                     std::to_string(m.height) + "/" +
+                                     std::to_string(m.height * 254 / 960) + "+" +
+                                     std::to_string(m.x) + "+" + std::to_string(m.y);
+        const std::string command = "DISPLAY=" + display_ + " xrandr --setmonitor '" +
+                                    (m.primary ? "*" : "") + m.name + "' " + geometry + " none";
+        if (std::system(command.c_str()) != 0) {
+            throw std::runtime_error("xrandr failed: " + command);
+        }
+    }
+}
+
+void ScratchXServer::kill_now() {
+    if (pid_ <= 0) {
+        return;
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
 
 ScratchXServer::~ScratchXServer() {
