@@ -6,16 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace pelmorand {
+#include "platform/byte_source.h"
 
-// Bytes read by position: a file, or bytes already in memory.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    // Copies up to `size` bytes that start at `offset` into `out` and returns how many; 0 at the
-    // end (a file that shrank meanwhile ends where it now ends) and when nothing can be read.
-    virtual size_t read_at(uint64_t offset, char* out, size_t size) = 0;
-};
+namespace pelmorand {
 
 // Bytes held in memory, read as a ByteSource (the view must outlive it).
 class BytesInMemory final : public ByteSource {

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/byte_source.h"
+
 namespace pelmorand {
 
 // A regular file open for reading. Opening never blocks: a path that names a pipe, a device, a
 // socket or a folder is a file that cannot be read, like one that does not exist.
-class ReadableFile {
+class ReadableFile final : public ByteSource {
 public:
     // nullopt when the path is empty, holds a NUL byte, does not exist, is not a regular file or
     // cannot be opened.
@@ -23,7 +25,7 @@ public:
 
     // Copies up to `size` bytes from `offset` into `out`; returns how many, 0 at the end of the
     // file as it is now (it may have shrunk or grown since it was opened) and after a read error.
-    size_t read_at(uint64_t offset, char* out, size_t size);
+    size_t read_at(uint64_t offset, char* out, size_t size) override;
     // Whether a read failed (an I/O error, not the end of the file).
     bool failed() const { return failed_; }
 
