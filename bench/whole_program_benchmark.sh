@@ -35,7 +35,8 @@ bash "$repo/scripts/with-x-session.sh" "$tool" "$bare" "$work/one.html" \
 best=""
 for _ in 1 2 3; do
     start=$(date +%s.%N)
-    grep -oi 'href="http://[^"]*' "$work/sparse-$size.html" >/dev/null || true
+    # Into a file: grep that writes to /dev/null stops at its first match.
+    grep -oi 'href="http://[^"]*' "$work/sparse-$size.html" >"$work/grep.out" || true
     t=$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { print a - b }')
     if [[ -z "$best" ]] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
 done

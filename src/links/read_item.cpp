@@ -37,10 +37,9 @@ ItemReader::ItemReader(ByteSource& source, size_t buffer_size)
       capacity_(std::max<size_t>(buffer_size, 2)),
       data_(storage_.get()) {}
 
-// Makes at least `wanted` unread bytes available unless the source ends first; returns whether
-// it did. The unread bytes move to the front of the buffer, so `wanted` up to its size can be met.
-bool ItemReader::fill(size_t wanted) {
-    if (end_ - pos_ >= wanted) return true;
+// The unread bytes move to the front of the buffer and more are read behind them, so `wanted`
+// up to the buffer's size can be met.
+bool ItemReader::refill(size_t wanted) {
     if (source_ == nullptr) return false;
     char* const buffer = storage_.get();
     std::memmove(buffer, buffer + pos_, end_ - pos_);

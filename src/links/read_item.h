@@ -77,7 +77,10 @@ public:
 private:
     enum class Part { Start, Quoted, Rest };
 
-    bool fill(size_t wanted);
+    // Makes at least `wanted` unread bytes available unless the source ends first; returns
+    // whether it did. Called several times an item, so the test that needs no read is inline.
+    bool fill(size_t wanted) { return end_ - pos_ >= wanted || refill(wanted); }
+    bool refill(size_t wanted);
     void skip_blanks();
     void skip_delimiter();
     bool append_part(std::string& out, size_t& budget);
