@@ -15,7 +15,7 @@ constexpr size_t kExamined = 100;                     // characters searched for
 
 constexpr size_t kColonAt = 10;                 // the colon of http:// in the attribute
 constexpr size_t kLongestTextLink = 64 * 1024;  // what the text stage keeps of an item
-constexpr size_t kJoinedChunk = 64 * 1024;      // joined text read at a time
+constexpr size_t kJoinedChunk = 16 * 1024;      // joined text read at a time
 
 char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
