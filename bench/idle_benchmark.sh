@@ -34,8 +34,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-echo "building the bare loop"
-g++ -O2 -std=c++20 -o "$work/bare_xlib_loop" "$here/bare_xlib_loop.cpp" -lX11 -lXtst
+bare_loop="$build/bench/bare_xlib_loop"
+[ -x "$bare_loop" ] || { echo "no $bare_loop: configure with -DPELMORAND_BENCH=ON and build" >&2; exit 1; }
 
 display=$("$root/scripts/x-session.sh" start "$session")
 export DISPLAY=$display
@@ -97,7 +97,15 @@ wait_for_state() {
   done
 }
 
-# Measures process $1 for $duration seconds; prints "cpu_percent peak_mib xvfb_cpu_percent".
+# Resident memory now, from /proc/PID/smaps_rollup, in MiB: "private shared anonymous".
+rollup_mib() {
+  awk '/^Private_(Clean|Dirty):/ {p += $2} /^Shared_(Clean|Dirty):/ {s += $2}
+       /^Anonymous:/ {a += $2} END { printf "%.1f %.1f %.1f\n", p / 1024, s / 1024, a / 1024 }' \
+      "/proc/$1/smaps_rollup"
+}
+
+# Measures process $1 for $duration seconds; prints "cpu_percent peak_mib xvfb_cpu_percent
+# private_mib shared_mib anonymous_mib" (the last three at the end of the phase).
 measure() {
   local pid=$1
   local t0 c0 x0 t1 c1 x1 peak
@@ -106,18 +114,18 @@ measure() {
   t1=$(now); c1=$(cpu_ticks "$pid"); x1=$(cpu_ticks "$xvfb_pid")
   peak=$(peak_kib "$pid")
   awk -v c="$((c1 - c0))" -v x="$((x1 - x0))" -v t0="$t0" -v t1="$t1" -v hz="$ticks_per_second" \
-      -v peak="$peak" 'BEGIN { wall = t1 - t0;
-        printf "%.2f %.1f %.2f\n", 100 * c / hz / wall, peak / 1024, 100 * x / hz / wall }'
+      -v peak="$peak" -v rollup="$(rollup_mib "$pid")" 'BEGIN { wall = t1 - t0;
+        printf "%.2f %.1f %.2f %s\n", 100 * c / hz / wall, peak / 1024, 100 * x / hz / wall, rollup }'
 }
 
-declare -A cpu mem xcpu
+declare -A cpu mem xcpu priv shared anon
 
 echo "phase 1/3: idle watch, ${duration} s"
 folder=$(program_folder idle 100000)
 pid=$(start_program "$folder"); child_pids+=("$pid")
 wait_for_state Normal
 sleep 3  # let the start-up settle before measuring
-read -r cpu[idle] mem[idle] xcpu[idle] < <(measure "$pid")
+read -r cpu[idle] mem[idle] xcpu[idle] priv[idle] shared[idle] anon[idle] < <(measure "$pid")
 [ "$(window_state)" = Normal ] || { echo "the idle watch started a run during the measurement" >&2; exit 1; }
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
@@ -126,22 +134,29 @@ folder=$(program_folder run 1)
 pid=$(start_program "$folder"); child_pids+=("$pid")
 wait_for_state Iconic
 sleep 2
-read -r cpu[run] mem[run] xcpu[run] < <(measure "$pid")
+read -r cpu[run] mem[run] xcpu[run] priv[run] shared[run] anon[run] < <(measure "$pid")
 [ "$(window_state)" = Iconic ] || { echo "the run stopped during the measurement" >&2; exit 1; }
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
 echo "phase 3/3: bare Xlib + XTest loop, ${duration} s"
-"$work/bare_xlib_loop" $((duration + 10)) &
+"$bare_loop" $((duration + 10)) &
 pid=$!; child_pids+=("$pid")
 sleep 2
-read -r cpu[bare] mem[bare] xcpu[bare] < <(measure "$pid")
+read -r cpu[bare] mem[bare] xcpu[bare] priv[bare] shared[bare] anon[bare] < <(measure "$pid")
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
 echo
-printf '%-34s %12s %14s %14s\n' "over ${duration} s each" "CPU (% core)" "peak RSS (MiB)" "Xvfb CPU (%)"
-printf '%-34s %12s %14s %14s\n' "program, idle watch (100 ms)" "${cpu[idle]}" "${mem[idle]}" "${xcpu[idle]}"
-printf '%-34s %12s %14s %14s\n' "program, run with mover (50 ms)" "${cpu[run]}" "${mem[run]}" "${xcpu[run]}"
-printf '%-34s %12s %14s %14s\n' "bare Xlib + XTest loop (50 ms)" "${cpu[bare]}" "${mem[bare]}" "${xcpu[bare]}"
+printf '%-34s %12s %14s %14s %12s %12s %12s\n' "over ${duration} s each" "CPU (% core)" "peak RSS (MiB)" \
+  "Xvfb CPU (%)" "private MiB" "shared MiB" "anon MiB"
+for phase in idle run bare; do
+  case $phase in
+    idle) label="program, idle watch (100 ms)" ;;
+    run) label="program, run with mover (50 ms)" ;;
+    bare) label="bare Xlib + XTest loop (50 ms)" ;;
+  esac
+  printf '%-34s %12s %14s %14s %12s %12s %12s\n' "$label" "${cpu[$phase]}" "${mem[$phase]}" \
+    "${xcpu[$phase]}" "${priv[$phase]}" "${shared[$phase]}" "${anon[$phase]}"
+done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "n/a" }'; }
 echo
 echo "program / bare loop: CPU idle watch $(ratio "${cpu[idle]}" "${cpu[bare]}")x," \

@@ -1,14 +1,29 @@
-// Loads one link list the way the program does (the whole file read, then the stages of the
-// chosen list kind) and prints the number of links and the seconds it took.
+// Loads one link list the way the program does (the file streamed through the item reader, the
+// stages of the chosen list kind) and prints the number of links, the seconds it took and the
+// process's peak memory before and after the load.
 //   link_loader_time FILE [html|text|default]
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "links/link_list.h"
 #include "platform/file_io.h"
+
+namespace {
+
+// VmHWM of this process, in KiB.
+long peak_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -20,20 +35,21 @@ int main(int argc, char** argv) {
     if (std::strcmp(kind, "text") == 0) stages = {true, true};
     if (std::strcmp(kind, "default") == 0) stages = {true, false};
 
+    const long peak_before = peak_kib();
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    const std::optional<std::string> bytes = pelmorand::read_whole_file(argv[1]);
-    if (!bytes) {
+    std::optional<pelmorand::ReadableFile> file = pelmorand::ReadableFile::open(argv[1]);
+    if (!file) {
         std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
         return 1;
     }
-    const auto read = Clock::now();
+    pelmorand::ItemReader reader(*file);
     pelmorand::LinkTable links;
-    const int n = pelmorand::parse_link_list(*bytes, stages, links);
+    const int n = pelmorand::read_link_list(reader, stages, links);
     const auto done = Clock::now();
 
-    const auto seconds = [](auto d) { return std::chrono::duration<double>(d).count(); };
-    std::printf("links=%d bytes=%zu read_s=%.4f parse_s=%.4f total_s=%.4f\n", n, bytes->size(),
-                seconds(read - start), seconds(done - read), seconds(done - start));
-    return 0;
+    std::printf("links=%d read_to=%llu total_s=%.4f peak_kib_before=%ld peak_kib_after=%ld\n", n,
+                static_cast<unsigned long long>(reader.position()),
+                std::chrono::duration<double>(done - start).count(), peak_before, peak_kib());
+    return file->failed() ? 1 : 0;
 }

@@ -1,53 +1,36 @@
 #!/usr/bin/env bash
-# Times the link list loader against grep on a 50 MB bookmark-style HTML file, in one run.
+# Times the link list loader against grep on generated bookmark-style HTML files, in one run.
 #
-#   bench/link_loader_vs_grep.sh [path/to/link_loader_time]
+#   bench/link_loader_vs_grep.sh [BUILD_DIR]          (default: build; configure it with
+#                                                      -DPELMORAND_BENCH=ON and build first)
+#   SIZES_MB="50 200"                                 file sizes to make
 #
-# Without an argument it builds link_loader_time (Release) in build-bench-links beside the
-# sources. Two files are generated in a temporary folder that is removed at the end:
-#   bookmarks-http.html   links written as http://, as a browser's export holds them: the
-#                         loader's HTML stage stops at link 100, grep lists every match;
-#   bookmarks-https.html  the same with https:// only: no match, both have to scan every byte.
-# Each command runs three times; the best wall-clock time counts (the file is in the page cache
-# after it is written). Printed: both times and loader/grep, and grep once more in the C locale.
+# Three files of each size are made in a temporary folder (removed at the end), one line a
+# bookmark with a 300-byte base64 icon, as browsers export them:
+#   sparse   100 http:// links spread evenly among https:// ones: the loader reads to the last
+#   nomatch  https:// only: the loader and grep both scan every byte
+#   dense    the first 100 links are http://, in the first kilobytes: the loader stops there
+# For each file: the loader alone (link_loader_time: best wall-clock time of three, and the peak
+# memory the load added to the process), grep -oi 'href="http://[^"]*' (best of three, in the
+# current locale and in the C locale), and Google Benchmark's bytes per second for the same load
+# (link_loader_bench, BM_LoadHtmlList). The files are in the page cache once written.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-size_mb=${SIZE_MB:-50}
-
-loader=${1:-}
-if [[ -z "$loader" ]]; then
-    build="$repo/build-bench-links"
-    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELMORAND_GUI=OFF \
-        -DPELMORAND_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" -j2 --target link_loader_time >/dev/null
-    loader="$build/bench/link_loader_time"
-fi
+build=$(cd "${1:-$repo/build}" && pwd)
+loader="$build/bench/link_loader_time"
+bench="$build/bench/link_loader_bench"
+for tool in "$loader" "$bench"; do
+    [ -x "$tool" ] || { echo "no $tool: configure with -DPELMORAND_BENCH=ON and build" >&2; exit 1; }
+done
+sizes=${SIZES_MB:-50 200}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelmorand-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-generate() {  # scheme file
-    awk -v scheme="$1" -v limit=$((size_mb * 1024 * 1024)) 'BEGIN {
-        print "<!DOCTYPE NETSCAPE-Bookmark-file-1>"
-        print "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">"
-        print "<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>"
-        bytes = 0
-        for (i = 0; bytes < limit; i++) {
-            if (i % 50 == 0) {
-                line = sprintf("    <DT><H3 ADD_DATE=\"1700000000\" LAST_MODIFIED=\"1700000000\">Folder %d</H3>\n    <DL><p>", i / 50)
-                print line; bytes += length(line) + 1
-            }
-            line = sprintf("        <DT><A HREF=\"%swww.site%d.example.com/path/to/page%d.html?ref=bm\" ADD_DATE=\"%d\" LAST_MODIFIED=\"%d\">Site %d, a page about things</A>", scheme, i, i, 1700000000 + i, 1700000100 + i, i)
-            print line; bytes += length(line) + 1
-            if (i % 50 == 49) { print "    </DL><p>"; bytes += 12 }
-        }
-        print "</DL><p>"
-    }' > "$2"
-}
+generate() { bash "$repo/bench/make_bookmarks.sh" "$@"; }
 
 now() { date +%s.%N; }
-
 best_of_3() {  # command…; prints the best wall-clock seconds
     local best="" start end t
     for _ in 1 2 3; do
@@ -61,30 +44,34 @@ best_of_3() {  # command…; prints the best wall-clock seconds
     done
     printf '%.4f' "$best"
 }
+run_grep() { grep -oi 'href="http://[^"]*' "$1" >"$work/grep.out" || true; }
+run_grep_c() { LC_ALL=C grep -oi 'href="http://[^"]*' "$1" >"$work/grep.out" || true; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-run_grep() { grep -oi 'href="http://[^"]*' "$1" > "$work/grep.out" || true; }
-# The same in the C locale, where grep need not decode UTF-8; shown for reference.
-run_grep_c() { LC_ALL=C grep -oi 'href="http://[^"]*' "$1" > "$work/grep.out" || true; }
-
+echo "machine: $(nproc) cores, $(awk -F': ' '/model name/ {print $2; exit}' /proc/cpuinfo)"
 echo "locale: LC_ALL=${LC_ALL:-} LANG=${LANG:-} (charmap $(locale charmap 2>/dev/null || echo ?))"
-for scheme in http:// https://; do
-    name="bookmarks-${scheme%://}.html"
-    file="$work/$name"
-    generate "$scheme" "$file"
-    bytes=$(stat -c %s "$file")
-    echo
-    echo "== $name: $bytes bytes"
-    echo "loader says: $("$loader" "$file" html)"
-    if [[ -x /usr/bin/time ]]; then
-        /usr/bin/time -f 'loader peak memory: %M KB' "$loader" "$file" html 2>&1 >/dev/null
-    fi
-    t_loader=$(best_of_3 "$loader" "$file" html)
-    t_grep=$(best_of_3 run_grep "$file")
-    echo "grep matches: $(wc -l < "$work/grep.out")"
-    t_grep_c=$(best_of_3 run_grep_c "$file")
-    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
-    printf 'loader           %8.4f s\n' "$t_loader"
-    printf 'grep             %8.4f s   ratio loader/grep %.3f\n' "$t_grep" "$(ratio "$t_loader" "$t_grep")"
-    printf 'grep, LC_ALL=C   %8.4f s   ratio loader/grep %.3f\n' "$t_grep_c" \
-        "$(ratio "$t_loader" "$t_grep_c")"
+printf '\n%-16s %6s %9s %9s %6s %9s %6s %10s %8s\n' file MB loader_s grep_s ratio grep_C_s ratio \
+    load_MiB/s +peak_MiB
+for size in $sizes; do
+    for kind in sparse nomatch dense; do
+        generate "$kind" "$size" "$work/$kind-$size.html"
+    done
+    for kind in sparse nomatch dense; do
+        file="$work/$kind-$size.html"
+        said=$("$loader" "$file" html)
+        links=$(sed -E 's/.*links=([0-9]+).*/\1/' <<<"$said")
+        added=$(awk '{ for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+                     END { printf "%.1f", (v["peak_kib_after"] - v["peak_kib_before"]) / 1024 }' <<<"$said")
+        t_loader=$(best_of_3 "$loader" "$file" html)
+        t_grep=$(best_of_3 run_grep "$file")
+        matches=$(wc -l <"$work/grep.out")
+        t_grep_c=$(best_of_3 run_grep_c "$file")
+        rate=$(PELMORAND_BENCH_LISTS="$work" "$bench" --benchmark_filter="BM_LoadHtmlList/$kind-$size.html" \
+                   --benchmark_format=csv 2>/dev/null |
+               awk -F, '/BM_LoadHtmlList/ { printf "%.0f", $6 / 1048576 }')
+        printf '%-16s %6s %9s %9s %6s %9s %6s %10s %8s   (links %s, grep matches %s)\n' \
+            "$kind-$size" "$size" "$t_loader" "$t_grep" "$(ratio "$t_loader" "$t_grep")" \
+            "$t_grep_c" "$(ratio "$t_loader" "$t_grep_c")" "$rate" "$added" "$links" "$matches"
+    done
+    rm -f "$work"/*.html
 done

@@ -12,3 +12,10 @@ pelmorand_add_fuzzer(NAME fuzz_links_parse
   LIBS PkgConfig::IDN2
 )
 target_include_directories(fuzz_links_parse PRIVATE ${PELMORAND_SRC})
+
+# The streaming reader across buffer boundaries, compared with the whole-file reader.
+pelmorand_add_fuzzer(NAME fuzz_links_stream
+  SOURCES links_stream.cpp ${PELMORAND_SRC}/links/read_item.cpp ${PELMORAND_SRC}/links/link_list.cpp
+          ${PROJECT_SOURCE_DIR}/tests/support/reference_link_list.cpp
+)
+target_include_directories(fuzz_links_stream PRIVATE ${PELMORAND_SRC} ${PROJECT_SOURCE_DIR})

@@ -1,7 +1,9 @@
 #include "links/link_list.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+
+#include "links/byte_search.h"
 
 namespace pelmorand {
 namespace {
@@ -11,25 +13,24 @@ constexpr std::string_view kHref = "href=\"http://";  // 13 characters
 constexpr size_t kUrlOffset = 6;                      // from the h of href to the h of http
 constexpr size_t kExamined = 100;                     // characters searched for the closing quote
 
+constexpr size_t kColonAt = 10;                 // the colon of http:// in the attribute
+constexpr size_t kLongestTextLink = 64 * 1024;  // what the text stage keeps of an item
+constexpr size_t kJoinedChunk = 16 * 1024;      // joined text read at a time
+
 char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
-// h or H: the only bytes that set to 'h' with the case bit.
-bool is_h(char c) {
-    return (c | 0x20) == 'h';
-}
 
 // The joined text of the HTML stage, read from the items only as far as the scan needs it: the
-// stage stops at link 100 and the rest of a large file need not be joined.
+// stage stops at link 100 and the rest of a large file need not be read.
 class JoinedItems {
 public:
     explicit JoinedItems(ItemReader& reader) : reader_(reader) {}
 
-    // Makes the text at least `length` characters long, or as long as the file allows.
-    // Returns the length reached.
+    // Makes the text at least `length` characters long, or as long as the file allows, reading
+    // a chunk at a time. Returns the length reached.
     size_t reach(size_t length) {
-        while (text_.size() < length && !reader_.at_end()) {
-            reader_.append_text(text_);
+        while (text_.size() < length && reader_.append_joined(text_, kJoinedChunk) > 0) {
         }
         return text_.size();
     }
@@ -44,28 +45,11 @@ public:
     }
 
 private:
-    static constexpr size_t kKeepAtMost = 1 << 20;
+    static constexpr size_t kKeepAtMost = 256 * 1024;
 
     ItemReader& reader_;
     std::string text_;
 };
-
-// Offset of the first h or H in [from, limit), or `limit`; eight bytes at a time.
-size_t find_h(const std::string& text, size_t from, size_t limit) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHighs = 0x8080808080808080ULL;
-    constexpr uint64_t kCaseBits = kOnes * 0x20;
-    size_t i = from;
-    while (i + 8 <= limit) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        const uint64_t x = (word | kCaseBits) ^ (kOnes * 'h');
-        if ((x - kOnes) & ~x & kHighs) break;
-        i += 8;
-    }
-    while (i < limit && !is_h(text[i])) ++i;
-    return i;
-}
 
 bool href_at(const std::string& text, size_t p) {
     for (size_t i = 0; i < kHref.size(); ++i) {
@@ -84,7 +68,9 @@ std::string ascii_lower(std::string_view text) {
 
 int read_text_links(ItemReader& reader, LinkTable& links, int n) {
     while (n < kMaxLinks && !reader.at_end()) {
-        std::string item = reader.read_text();
+        // A link is kept whole up to a length no web address reaches; what lies beyond is read
+        // past, so one huge line does not have to fit in memory.
+        std::string item = reader.read_text(kLongestTextLink);
         if (item.size() < kShortestTextLink) break;
         links[++n] = std::move(item);
     }
@@ -100,21 +86,24 @@ int read_html_links(ItemReader& reader, LinkTable& links, int n) {
     // where fewer than 13 are left.
     while (joined.reach(p + kHref.size()) >= p + kHref.size()) {
         p = joined.forget_before(p);
-        if (!is_h(text[p]) || !href_at(text, p)) {
-            // Skip ahead to the next h in the text joined so far.
-            const size_t limit = text.size() - kHref.size() + 1;
-            p = find_h(text, p + 1, limit);
+        // The colon is the attribute's rarest character (bookmark files are full of h and of
+        // quotes, base64 icons too): find it, then compare the whole attribute around it.
+        const size_t limit = text.size() - (kHref.size() - 1 - kColonAt);
+        const size_t colon = find_any<':'>(text.data(), p + kColonAt, limit);
+        if (colon == limit) {
+            p = limit - kColonAt;  // the first window not yet looked at whole
+            continue;
+        }
+        p = colon - kColonAt;
+        if (!href_at(text, p)) {
+            ++p;
             continue;
         }
         const size_t u = p + kUrlOffset;
-        const size_t available = joined.reach(u + kExamined);
-        size_t k = kExamined;  // characters examined, the closing quote included
-        for (size_t i = 0; i < kExamined && u + i < available; ++i) {
-            if (text[u + i] == '"') {
-                k = i + 1;
-                break;
-            }
-        }
+        const size_t available = std::min(joined.reach(u + kExamined), u + kExamined);
+        const size_t quote = find_any<'"'>(text.data(), u, available);
+        // Characters examined, the closing quote included; all 100 when none of them is a quote.
+        const size_t k = quote < available ? quote - u + 1 : kExamined;
         links[++n] = ascii_lower(std::string_view(text).substr(u, k - 1));
         if (n >= kMaxLinks) break;
         // Scanning goes on at the second character after the closing quote.
@@ -123,12 +112,16 @@ int read_html_links(ItemReader& reader, LinkTable& links, int n) {
     return n;
 }
 
-int parse_link_list(std::string_view bytes, ListStages stages, LinkTable& links) {
-    ItemReader reader(bytes);
+int read_link_list(ItemReader& reader, ListStages stages, LinkTable& links) {
     int n = 0;
     if (stages.text) n = read_text_links(reader, links, n);
     if (stages.html) n = read_html_links(reader, links, n);
     return n;
+}
+
+int parse_link_list(std::string_view bytes, ListStages stages, LinkTable& links) {
+    ItemReader reader(bytes);
+    return read_link_list(reader, stages, links);
 }
 
 }  // namespace pelmorand

@@ -15,9 +15,9 @@ struct ListStages {
     bool html = false;
 };
 
-// Text stage: stores the items, as read, at links[n + 1], links[n + 2], … up to the end of the
-// file, the first item shorter than 5 characters (consumed and dropped) or link 100.
-// Returns the new count.
+// Text stage: stores the items, as read (a link is kept up to 64 KiB), at links[n + 1], links[n +
+// 2], … up to the end of the file, the first item shorter than 5 characters (consumed and dropped)
+// or link 100. Returns the new count.
 int read_text_links(ItemReader& reader, LinkTable& links, int n);
 
 // HTML stage: joins every item left in `reader` into one text and takes the URL of each
@@ -26,8 +26,12 @@ int read_text_links(ItemReader& reader, LinkTable& links, int n);
 // Returns the new count.
 int read_html_links(ItemReader& reader, LinkTable& links, int n);
 
-// Both stages over a whole file, as `stages` selects; returns the number of links stored.
-// Entries above that number keep what they held.
+// Both stages over the items of `reader`, as `stages` selects; returns the number of links
+// stored. Entries above that number keep what they held. Reading stops when the stages are done:
+// at the text stage's 100th link or first short item when no HTML stage follows, at link 100.
+int read_link_list(ItemReader& reader, ListStages stages, LinkTable& links);
+
+// The same over a whole file in memory.
 int parse_link_list(std::string_view bytes, ListStages stages, LinkTable& links);
 
 // ASCII letters lower-cased; other bytes (a UTF-8 sequence, say) stay as they are.

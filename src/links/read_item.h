@@ -1,11 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/byte_source.h"
+
 namespace pelmorand {
+
+// Bytes held in memory, read as a ByteSource (the view must outlive it).
+class BytesInMemory final : public ByteSource {
+public:
+    explicit BytesInMemory(std::string_view bytes) : bytes_(bytes) {}
+    size_t read_at(uint64_t offset, char* out, size_t size) override;
+
+private:
+    std::string_view bytes_;
+};
 
 // Reads the program's text files (link lists, surf.ini) as a sequence of items: an item ends at
 // a comma or a line end, blanks before it are skipped, an item that starts with a double quote
@@ -27,27 +40,67 @@ namespace pelmorand {
 // - The file is at its end when nothing but blanks is left, so a last line end followed only by
 //   blanks gives no extra empty item.
 // - Bytes are taken as they are, whatever their code page.
+//
+// The reader works on bytes in memory, or streams a ByteSource through a buffer of a fixed size:
+// an item, a quote or a line end split between two fills reads as if the file were whole, and
+// the reader's memory does not grow with the file (a run of blanks longer than the buffer is
+// looked past, not held).
 class ItemReader {
 public:
-    explicit ItemReader(std::string_view bytes) : bytes_(bytes) {}
+    static constexpr size_t kDefaultBufferSize = 64 * 1024;
 
-    bool at_end() const;
+    explicit ItemReader(std::string_view bytes);
+    // Streams `source` from offset 0; `buffer_size` (at least 2) is for tests and fuzzing.
+    explicit ItemReader(ByteSource& source, size_t buffer_size = kDefaultBufferSize);
+
+    // Whether only blanks are left. Skips the blanks before the next item, which every read
+    // skips anyway.
+    bool at_end();
     // The next item as text; an empty text at the end of the file.
     std::string read_text();
+    // The next item, of which only the first `keep_at_most` bytes are kept; the rest of it is
+    // read and dropped, so one huge line costs no memory.
+    std::string read_text(size_t keep_at_most);
     // The next item appended to `out`, which saves a copy where items are joined.
     void append_text(std::string& out);
+    // The texts of the items from here on, joined with nothing between them, appended to `out`
+    // up to `at_most` bytes at a time (an item may be split between two calls). Returns the
+    // number of bytes appended: 0 only at the end of the file. Once called, read only this way.
+    size_t append_joined(std::string& out, size_t at_most);
     // The next item as a decimal integer (optional sign, digits) with blanks around it; nullopt
     // (the item is consumed) when it is empty, not a whole number or beyond 64 bits.
     std::optional<int64_t> read_number();
 
     // Offset of the next unread byte.
-    size_t position() const { return pos_; }
+    uint64_t position() const { return base_ + pos_; }
 
 private:
-    void skip_delimiter();
+    enum class Part { Start, Quoted, Rest };
 
-    std::string_view bytes_;
-    size_t pos_ = 0;
+    // Makes at least `wanted` unread bytes available unless the source ends first; returns
+    // whether it did. Called several times an item, so the test that needs no read is inline.
+    bool fill(size_t wanted) { return end_ - pos_ >= wanted || refill(wanted); }
+    bool refill(size_t wanted);
+    void skip_blanks();
+    void skip_delimiter();
+    bool append_part(std::string& out, size_t& budget);
+    bool append_run(std::string& out, size_t& budget, size_t run);
+    bool append_quoted(std::string& out, size_t& budget);
+    bool append_rest(std::string& out, size_t& budget);
+    void decide_blank_run();
+    void drop_buffer_up_to(uint64_t offset);
+
+    ByteSource* source_ = nullptr;
+    std::unique_ptr<char[]> storage_;
+    size_t capacity_ = 0;
+    const char* data_ = nullptr;
+    size_t pos_ = 0;             // next unread byte in data_
+    size_t end_ = 0;             // end of the bytes held in data_
+    uint64_t base_ = 0;          // offset in the source of data_[0]
+    bool source_ended_ = false;  // the last fill reached the end of the source
+    // Blanks up to this offset lie inside the current item (a non-blank follows them).
+    uint64_t inner_blanks_end_ = 0;
+    Part part_ = Part::Start;
 };
 
 // `text` between double quotes with its own quotes doubled: the form in which a text that holds a

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace pelmorand {
 namespace {
@@ -33,11 +36,13 @@ bool write_all(int fd, const std::string& content) {
 
 }  // namespace
 
-std::optional<std::string> read_whole_file(const std::string& path) {
-    if (path.empty()) {
+std::optional<ReadableFile> ReadableFile::open(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) {
         return std::nullopt;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer, and a device may wait for
+    // its hardware. Only a regular file is read; the flag is cleared for it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return std::nullopt;
     }
@@ -46,26 +51,77 @@ std::optional<std::string> read_whole_file(const std::string& path) {
         ::close(fd);
         return std::nullopt;
     }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    return ReadableFile(fd);
+}
+
+ReadableFile::ReadableFile(ReadableFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), failed_(other.failed_) {}
+
+ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        failed_ = other.failed_;
+    }
+    return *this;
+}
+
+ReadableFile::~ReadableFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+size_t ReadableFile::read_at(uint64_t offset, char* out, size_t size) {
+    if (fd_ < 0 || failed_ || offset > static_cast<uint64_t>(INT64_MAX)) {
+        return 0;
+    }
+    for (;;) {
+        const ssize_t n = ::pread(fd_, out, size, static_cast<off_t>(offset));
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno == EINTR) continue;
+        failed_ = true;
+        return 0;
+    }
+}
+
+std::optional<std::string> read_file_start(const std::string& path, size_t max_bytes) {
+    std::optional<ReadableFile> file = ReadableFile::open(path);
+    if (!file) {
+        return std::nullopt;
+    }
+    // One byte more than asked tells whether the file goes on.
+    const size_t limit = max_bytes == SIZE_MAX ? max_bytes : max_bytes + 1;
     std::string content;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
+    while (content.size() < limit) {
+        const size_t wanted = std::min(sizeof buffer, limit - content.size());
+        const size_t n = file->read_at(content.size(), buffer, wanted);
         if (n == 0) break;
-        content.append(buffer, static_cast<size_t>(n));
+        content.append(buffer, n);
     }
-    ::close(fd);
+    if (file->failed()) {
+        return std::nullopt;
+    }
+    if (content.size() > max_bytes) {
+        content.resize(max_bytes);
+        const size_t line_end = content.find_last_of("\r\n");
+        content.resize(line_end == std::string::npos ? 0 : line_end + 1);
+    }
     return content;
+}
+
+std::optional<std::string> read_whole_file(const std::string& path) {
+    return read_file_start(path, SIZE_MAX);
 }
 
 bool replace_file_atomically(const std::string& path, const std::string& content,
                              std::string* error) {
     const std::filesystem::path target(path);
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temp =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         set_error(error, "cannot create a file in the folder");

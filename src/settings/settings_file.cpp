@@ -5,6 +5,13 @@
 #include "platform/paths.h"
 
 namespace pelmorand {
+namespace {
+
+// surf.ini holds 33 short lines; what lies beyond this much is no part of it, and a huge file
+// chosen by mistake is not read whole.
+constexpr size_t kSettingsReadLimit = 64 * 1024;
+
+}  // namespace
 
 std::string settings_save_path(const std::string& program_folder) {
     return join_path(writable_data_folder(program_folder), kSettingsFileName);
@@ -22,7 +29,7 @@ std::vector<std::string> settings_read_paths(const std::string& program_folder) 
 SettingsFileRead read_settings_file(const std::string& program_folder) {
     const std::vector<std::string> paths = settings_read_paths(program_folder);
     for (const std::string& path : paths) {
-        if (std::optional<std::string> bytes = read_whole_file(path)) {
+        if (std::optional<std::string> bytes = read_file_start(path, kSettingsReadLimit)) {
             return {std::move(bytes), path};
         }
     }

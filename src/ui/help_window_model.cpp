@@ -9,6 +9,9 @@
 namespace pelmorand {
 namespace {
 
+// The help text is a few kilobytes; a file far larger is shown up to its last line within this.
+constexpr size_t kHelpReadLimit = 4 * 1024 * 1024;
+
 // Code points of the Windows-1252 bytes 0x80..0x9F; 0 where the code page leaves a byte unused
 // (those bytes are shown as the C1 control of the same value, as Latin-1 does).
 constexpr uint16_t kCp1252High[32] = {
@@ -71,7 +74,8 @@ void append_utf8(std::string& out, uint32_t cp) {
 }  // namespace
 
 void HelpWindowModel::load(const std::string& program_folder) {
-    const std::optional<std::string> text = read_whole_file(join_path(program_folder, kFileName));
+    const std::optional<std::string> text =
+        read_file_start(join_path(program_folder, kFileName), kHelpReadLimit);
     lines_ = text ? split_lines(*text) : std::vector<std::string>{};
 }
 

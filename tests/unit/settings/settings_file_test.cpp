@@ -76,6 +76,22 @@ TEST_F(SettingsFileTest, NothingToReadNamesTheFirstChoice) {
     EXPECT_EQ(read.path, program + "/surf.ini");
 }
 
+TEST_F(SettingsFileTest, APipeOrAFolderNamedSurfIniIsNothingToRead) {
+    ASSERT_EQ(::mkfifo((program + "/surf.ini").c_str(), 0600), 0);  // no writer: a read would wait
+    EXPECT_FALSE(read_settings_file(program).bytes);
+    std::filesystem::remove(program + "/surf.ini");
+    std::filesystem::create_directory(program + "/surf.ini");
+    EXPECT_FALSE(read_settings_file(program).bytes);
+}
+
+TEST_F(SettingsFileTest, OnlyTheWholeLinesOfTheFirst64KiBAreRead) {
+    const std::string lines = "first\r\nsecond\r\n";
+    write_file(program + "/surf.ini", lines + std::string(70 * 1024, 'x') + "\r\n");
+    const SettingsFileRead read = read_settings_file(program);
+    ASSERT_TRUE(read.bytes);
+    EXPECT_EQ(*read.bytes, lines);
+}
+
 TEST_F(SettingsFileTest, SavingReplacesTheWholeFile) {
     write_file(program + "/surf.ini", std::string(5000, 'x'));
     const SettingsFileSave saved = save_settings_file(program, kSomeSettings);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -165,6 +166,12 @@ TEST_F(HelpWindowModelTest, AMissingFileGivesAnEmptyList) {
 
 TEST_F(HelpWindowModelTest, AFolderNamedGerTutGivesAnEmptyList) {
     fs::create_directory(folder_ / "ger.tut");
+    help_.load(folder_.string());
+    EXPECT_TRUE(help_.lines().empty());
+}
+
+TEST_F(HelpWindowModelTest, APipeNamedGerTutGivesAnEmptyListAtOnce) {
+    ASSERT_EQ(::mkfifo((folder_ / "ger.tut").c_str(), 0600), 0);  // no writer: a read would wait
     help_.load(folder_.string());
     EXPECT_TRUE(help_.lines().empty());
 }
