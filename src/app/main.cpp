@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pelmorand");
     QApplication::setApplicationVersion(pelmorand::kVersion);
+    // The desktop entry the window belongs to, for docks and task bars.
+    QGuiApplication::setDesktopFileName("org.pelmorand.Pelmorand");
 
     // One copy per user and display: a later start hands over to the running copy and ends here,
     // before it reads or writes any of the program's files.
