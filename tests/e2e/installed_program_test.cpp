@@ -5,6 +5,7 @@
 //   PELMORAND_PACKAGE  the .deb to install (scripts/package.sh prints it)
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -76,10 +77,20 @@ protected:
         const char* package = std::getenv("PELMORAND_PACKAGE");
         ASSERT_TRUE(package != nullptr && fs::is_regular_file(package))
             << "set PELMORAND_PACKAGE to the .deb that scripts/package.sh built";
-        // The throwaway root lies in the test's own folder, which the fixture removes.
-        root_ = program_->folder() + "/root";
+        std::string pattern = (fs::temp_directory_path() / "pelmorand-root-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
         ASSERT_TRUE(run({"dpkg-deb", "-x", package, root_})) << "cannot unpack " << package;
         installed_ = std::make_unique<ProgramUnderTest>(root_ + "/usr/bin/pelmorand");
+    }
+
+    void TearDown() override {
+        program_.reset();  // ends the installed program before its files go
+        installed_.reset();
+        if (!root_.empty() && std::getenv("PELMORAND_E2E_KEEP") == nullptr) {
+            std::error_code ignored;
+            fs::remove_all(root_, ignored);
+        }
     }
 
     // The installed program in place of the fixture's copy of the built one.
