@@ -20,8 +20,8 @@ namespace {
 
 constexpr const char* kRequest = "activate\n";
 constexpr const char* kReply = "ok\n";
-constexpr int kClaimMilliseconds = 800;    // a later start gives up on the running copy after it
-constexpr int kServeMilliseconds = 2000;   // a connection that says nothing is dropped after it
+constexpr int kClaimMilliseconds = 800;   // a later start gives up on the running copy after it
+constexpr int kServeMilliseconds = 2000;  // a connection that says nothing is dropped after it
 
 // The folder is ours alone: a real folder (not a link), owned by us, closed to group and others.
 bool is_private_folder(const std::string& folder, std::string& problem) {

@@ -27,10 +27,10 @@ std::optional<InstancePaths> instance_paths(const std::string& display, std::str
 class SingleInstance final : public QObject {
 public:
     enum class Claim {
-        OnlyCopy,          // this is the one copy; later starts are handed to on_activation
-        HandedOver,        // another copy runs and has been asked to come to the front
-        OtherCopySilent,   // another copy holds the lock but did not take the request
-        NoPrivateFolder,   // no private place for the lock: the program runs unguarded
+        OnlyCopy,         // this is the one copy; later starts are handed to on_activation
+        HandedOver,       // another copy runs and has been asked to come to the front
+        OtherCopySilent,  // another copy holds the lock but did not take the request
+        NoPrivateFolder,  // no private place for the lock: the program runs unguarded
     };
 
     SingleInstance() = default;

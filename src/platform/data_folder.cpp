@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 constexpr std::array kProgramFiles{"defaultlinks.txt", "ger.tut"};
 
 // Folders of executables that a package or an administrator installs into.
-constexpr std::array kSystemBinFolders{"/bin",           "/sbin",           "/usr/bin",
-                                       "/usr/sbin",      "/usr/games",      "/usr/local/bin",
-                                       "/usr/local/sbin", "/usr/local/games"};
+constexpr std::array kSystemBinFolders{
+    "/bin",       "/sbin",          "/usr/bin",        "/usr/sbin",
+    "/usr/games", "/usr/local/bin", "/usr/local/sbin", "/usr/local/games"};
 
 bool holds_program_files(const fs::path& folder) {
     std::error_code error;
@@ -37,7 +37,8 @@ fs::path normal_form(const std::string& folder) {
     if (error) {
         resolved = fs::path(folder).lexically_normal();
     }
-    if (!resolved.has_filename() && resolved.has_parent_path() && resolved != resolved.root_path()) {
+    if (!resolved.has_filename() && resolved.has_parent_path() &&
+        resolved != resolved.root_path()) {
         resolved = resolved.parent_path();
     }
     return resolved;

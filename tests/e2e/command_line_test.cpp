@@ -35,7 +35,8 @@ std::string read_all(const fs::path& path) {
 // Runs the built program with `arguments` and no display at all (neither X11 nor Wayland), with
 // its standard output and error each in a file of their own.
 Outcome run_without_display(const std::vector<std::string>& arguments) {
-    const fs::path folder = fs::temp_directory_path() / ("pelmorand-cli-" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("pelmorand-cli-" + std::to_string(getpid()));
     fs::create_directories(folder);
     const std::string out_path = (folder / "out").string();
     const std::string err_path = (folder / "err").string();
@@ -43,8 +44,10 @@ Outcome run_without_display(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&files, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
 
     std::vector<std::string> args{ProgramUnderTest::built_program()};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -105,14 +108,15 @@ TEST_F(CommandLineTest, VersionPrintsTheProjectVersionAndSucceedsWithoutADisplay
 }
 
 TEST_F(CommandLineTest, AnythingElseGetsTheUsageLineOnStderrAndStatusTwo) {
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"--bogus"}, {"-x"}, {"links.txt"}, {"--help", "extra"}}) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"-x"}, {"links.txt"}, {"--help", "extra"}}) {
         const Outcome o = run_without_display(arguments);
         EXPECT_EQ(o.status, 2) << arguments.back();
         EXPECT_EQ(o.out, "") << arguments.back();
         EXPECT_NE(o.err.find("Usage: pelmorand [--help] [--version]\n"), std::string::npos)
             << o.err;
-        EXPECT_NE(o.err.find(arguments.back()), std::string::npos) << "names what was wrong: " << o.err;
+        EXPECT_NE(o.err.find(arguments.back()), std::string::npos)
+            << "names what was wrong: " << o.err;
     }
 }
 

@@ -165,7 +165,8 @@ TEST_F(InstalledProgramTest, TheInstalledProgramAnswersVersionWithoutADisplay) {
     launch.arguments = {"--version"};
     installed_->start(launch);
     ASSERT_TRUE(wait_until([&] { return !installed_->running(); }, 10s));
-    EXPECT_TRUE(WIFEXITED(installed_->exit_status()) && WEXITSTATUS(installed_->exit_status()) == 0);
+    EXPECT_TRUE(WIFEXITED(installed_->exit_status()) &&
+                WEXITSTATUS(installed_->exit_status()) == 0);
     EXPECT_EQ(installed_->output(), std::string("pelmorand ") + pelmorand::kVersion + "\n");
 }
 
