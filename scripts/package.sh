@@ -13,7 +13,8 @@ build=${PELMORAND_BUILD_DIR:-$out/build}
 bash scripts/install-deps.sh >&2
 
 if [ -z "${PELMORAND_BUILD_DIR:-}" ]; then
-  # Debian's hardening flags, as a package built by Debian's own tools would get them.
+  # Debian's hardening flags, all of them, as a package built by Debian's own tools gets them.
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
   CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF >/dev/null
