@@ -11,6 +11,8 @@ packages=(
   # running and testing on a real X server
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xdg-utils
   fonts-dejavu-core fonts-liberation imagemagick time
+  # building and checking the Debian package
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

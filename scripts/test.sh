@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit and widget tests, end-to-end tests on a private
-# X server, the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# X server, the Debian package built, checked and its installed program run on a private X
+# server, the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # and a bounded fuzzing run of every parser. Installs what it needs first.
 #   FUZZ_SECONDS  seconds each fuzzer runs (default 30)
 set -uo pipefail
@@ -20,19 +21,29 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
   cmake --build build -j"$JOBS" || { echo "build failed"; exit 1; }
 
 stage "unit and widget tests"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build -LE e2e --output-on-failure -j"$JOBS" ||
+QT_QPA_PLATFORM=offscreen ctest --test-dir build -LE 'e2e|package' --output-on-failure -j"$JOBS" ||
   fail "unit and widget tests"
 
 stage "end-to-end tests on Xvfb + openbox"
 bash scripts/with-x-session.sh ctest --test-dir build -L e2e --output-on-failure ||
   fail "end-to-end tests"
 
+stage "Debian package: build, lintian, desktop-file-validate, appstreamcli; installed program on Xvfb"
+# The package is made from the program built above (stripped on the way), then unpacked into a
+# throwaway root by the tests, which start the installed program.
+if deb=$(PELMORAND_BUILD_DIR=build bash scripts/package.sh | tail -1) && [ -f "$deb" ]; then
+  PELMORAND_PACKAGE=$deb bash scripts/with-x-session.sh \
+    ctest --test-dir build -L package --output-on-failure || fail "installed package tests"
+else
+  fail "package build and checks"
+fi
+
 stage "unit and widget tests under ASan + UBSan"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORAND_SANITIZE=ON >/dev/null &&
   cmake --build build-sanitize -j"$JOBS" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/scripts/lsan-suppressions.txt" \
-  QT_QPA_PLATFORM=offscreen ctest --test-dir build-sanitize -LE e2e --output-on-failure -j"$JOBS" ||
+  QT_QPA_PLATFORM=offscreen ctest --test-dir build-sanitize -LE 'e2e|package' --output-on-failure -j"$JOBS" ||
   fail "sanitizer tests"
 
 stage "fuzzing every parser for ${FUZZ_SECONDS} s each"

@@ -5,7 +5,11 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "app/command_line.h"
+#include "app/single_instance.h"
 #include "pelmorand/version.h"
 #include "platform/qt/linux_desktop.h"
 #include "ui/main_window_model.h"
@@ -22,9 +26,49 @@ int refuse_to_start(int& argc, char** argv, const std::string& problem) {
     return 1;
 }
 
+// Brings the program's window to the front for a later start: the main window, restored if
+// minimised, or, once it has been closed, the window that keeps the program alive.
+void bring_to_front(QWidget& main_window) {
+    QWidget* window = &main_window;
+    if (!main_window.isVisible()) {
+        window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->isWindow()) {
+                window = top;
+                break;
+            }
+        }
+        if (window == nullptr) {
+            return;
+        }
+    }
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The command line is read before anything needs a display.
+    const pelmorand::CommandLine command_line =
+        pelmorand::parse_command_line({argv + (argc > 0 ? 1 : 0), argv + argc});
+    switch (command_line.action) {
+        case pelmorand::CommandLine::Action::ShowHelp:
+            std::cout << pelmorand::help_text();
+            return 0;
+        case pelmorand::CommandLine::Action::ShowVersion:
+            std::cout << pelmorand::version_text();
+            return 0;
+        case pelmorand::CommandLine::Action::Misused:
+            std::cerr << "pelmorand: unknown argument '" << command_line.offending << "'\n"
+                      << pelmorand::usage_line() << '\n';
+            return 2;
+        case pelmorand::CommandLine::Action::Start:
+            break;
+    }
+
     // The program moves and reads the X pointer, so its windows belong on the same X display;
     // a Wayland session with XWayland would otherwise get native Wayland windows.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -44,6 +88,31 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Pelmorand");
     QApplication::setApplicationVersion(pelmorand::kVersion);
+    // The desktop entry the window belongs to, for docks and task bars.
+    QGuiApplication::setDesktopFileName("org.pelmorand.Pelmorand");
+
+    // One copy per user and display: a later start hands over to the running copy and ends here,
+    // before it reads or writes any of the program's files.
+    pelmorand::SingleInstance single_instance;
+    std::string unguarded_because;
+    const std::optional<pelmorand::InstancePaths> instance_paths =
+        pelmorand::instance_paths(qEnvironmentVariable("DISPLAY").toStdString(), unguarded_because);
+    if (!instance_paths) {
+        std::cerr << "pelmorand: " << unguarded_because
+                  << "; starting without the check for a running copy\n";
+    } else {
+        switch (single_instance.claim(*instance_paths)) {
+            case pelmorand::SingleInstance::Claim::HandedOver:
+                return 0;
+            case pelmorand::SingleInstance::Claim::OtherCopySilent:
+                std::cerr << "pelmorand: a copy of the program is already running on this display "
+                             "but does not answer\n";
+                return 1;
+            case pelmorand::SingleInstance::Claim::OnlyCopy:
+            case pelmorand::SingleInstance::Claim::NoPrivateFolder:
+                break;
+        }
+    }
 
     std::unique_ptr<pelmorand::LinuxDesktop> desktop;
     try {
@@ -61,6 +130,7 @@ int main(int argc, char** argv) {
     windows.attach(model.state());
     pelmorand::MainWindow window(model);
     QApplication::setWindowIcon(window.windowIcon());
+    single_instance.on_activation([&window] { bring_to_front(window); });
 
     // The load restores surf.ini into the controls before the window is first seen.
     model.start_up();

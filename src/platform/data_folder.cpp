@@ -2,15 +2,58 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 namespace pelmorand {
 namespace {
+namespace fs = std::filesystem;
+
+// The files an installation puts into <prefix>/share/pelmorand; either one marks the folder.
+constexpr std::array kProgramFiles{"defaultlinks.txt", "ger.tut"};
+
+// Folders of executables that a package or an administrator installs into.
+constexpr std::array kSystemBinFolders{
+    "/bin",       "/sbin",          "/usr/bin",        "/usr/sbin",
+    "/usr/games", "/usr/local/bin", "/usr/local/sbin", "/usr/local/games"};
+
+bool holds_program_files(const fs::path& folder) {
+    std::error_code error;
+    for (const char* name : kProgramFiles) {
+        if (fs::is_regular_file(folder / name, error)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The folder without "." and ".." steps and without a trailing separator, and with symbolic
+// links resolved where it exists (/bin is a link to /usr/bin on most systems).
+fs::path normal_form(const std::string& folder) {
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(fs::path(folder), error);
+    if (error) {
+        resolved = fs::path(folder).lexically_normal();
+    }
+    if (!resolved.has_filename() && resolved.has_parent_path() &&
+        resolved != resolved.root_path()) {
+        resolved = resolved.parent_path();
+    }
+    return resolved;
+}
+
+bool is_system_bin_folder(const fs::path& folder) {
+    for (const char* system : kSystemBinFolders) {
+        if (folder == normal_form(system)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string user_config_folder() {
-    namespace fs = std::filesystem;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     fs::path base;
     if (xdg != nullptr && xdg[0] == '/') {  // relative values are to be ignored
@@ -27,8 +70,36 @@ std::string user_config_folder() {
 
 }  // namespace
 
+std::string program_files_folder(const std::string& executable_folder) {
+    const fs::path beside = executable_folder;
+    if (holds_program_files(beside)) {
+        return executable_folder;
+    }
+    const fs::path shared =
+        (normal_form(executable_folder).parent_path() / "share" / "pelmorand").lexically_normal();
+    if (holds_program_files(shared)) {
+        return shared.string();
+    }
+    return executable_folder;
+}
+
+bool is_installed_program_folder(const std::string& folder) {
+    const fs::path normal = normal_form(folder);
+    if (is_system_bin_folder(normal)) {
+        return true;
+    }
+    // <prefix>/share/pelmorand, whose <prefix>/bin/pelmorand is the installed program.
+    if (normal.filename() != "pelmorand" || normal.parent_path().filename() != "share") {
+        return false;
+    }
+    std::error_code error;
+    const fs::path program = normal.parent_path().parent_path() / "bin" / "pelmorand";
+    return fs::is_regular_file(program, error);
+}
+
 std::string writable_data_folder(const std::string& program_folder) {
-    if (::access(program_folder.c_str(), W_OK | X_OK) == 0) {
+    if (!is_installed_program_folder(program_folder) &&
+        ::access(program_folder.c_str(), W_OK | X_OK) == 0) {
         return program_folder;
     }
     return user_config_folder();

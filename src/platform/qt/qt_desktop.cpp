@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include "links/web_address.h"
+#include "platform/data_folder.h"
 
 namespace pelmorand {
 namespace {
@@ -85,7 +86,9 @@ std::string QtDialogs::open_file(const std::vector<FileFilter>& filters) {
 }
 
 std::string QtProgramFiles::program_folder() {
-    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    // An installed program finds its files in <prefix>/share/pelmorand instead of beside it.
+    return program_files_folder(
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
 }
 
 }  // namespace pelmorand

@@ -64,17 +64,38 @@ std::string ProgramUnderTest::built_program() {
     return PELMORAND_E2E_PROGRAM;
 }
 
+namespace {
+
+// A fresh temporary folder with the user's home and a private runtime folder in it.
+std::string make_test_folder() {
+    std::string pattern = (fs::temp_directory_path() / "pelmorand-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a temporary program folder");
+    }
+    fs::create_directories(fs::path(pattern) / "home");
+    fs::create_directories(fs::path(pattern) / "runtime");
+    fs::permissions(fs::path(pattern) / "runtime", fs::perms::owner_all);  // Qt insists on 0700
+    return pattern;
+}
+
+}  // namespace
+
+ProgramUnderTest::ProgramUnderTest(const std::string& installed_program) {
+    if (!fs::is_regular_file(installed_program)) {
+        throw std::runtime_error("no program at " + installed_program);
+    }
+    folder_ = make_test_folder();
+    program_ = installed_program;
+}
+
 ProgramUnderTest::ProgramUnderTest() {
     const std::string program = built_program();
     if (program.empty() || !fs::exists(program)) {
         throw std::runtime_error("the program is not built: " + program);
     }
-    std::string pattern = (fs::temp_directory_path() / "pelmorand-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary program folder");
-    }
-    folder_ = pattern;
-    fs::copy_file(program, fs::path(folder_) / kProgramName);
+    folder_ = make_test_folder();
+    program_ = (fs::path(folder_) / kProgramName).string();
+    fs::copy_file(program, program_);
     const fs::path resources = PELMORAND_E2E_RESOURCES;
     if (fs::is_directory(resources)) {
         for (const auto& entry : fs::directory_iterator(resources)) {
@@ -83,9 +104,6 @@ ProgramUnderTest::ProgramUnderTest() {
             }
         }
     }
-    fs::create_directories(fs::path(folder_) / "home");
-    fs::create_directories(fs::path(folder_) / "runtime");
-    fs::permissions(fs::path(folder_) / "runtime", fs::perms::owner_all);  // Qt insists on 0700
 }
 
 ProgramUnderTest::~ProgramUnderTest() {
@@ -121,7 +139,7 @@ void ProgramUnderTest::start(const Launch& launch) {
     if (!launch.display && display.empty()) {
         throw std::runtime_error(kNoTestDisplay);
     }
-    const std::string program = (fs::path(folder_) / kProgramName).string();
+    const std::string& program = program_;
     const std::string home = (fs::path(folder_) / "home").string();
     // Everything the child needs is prepared here: after fork only async-signal-safe calls.
     std::vector<std::string> environment{
@@ -136,8 +154,11 @@ void ProgramUnderTest::start(const Launch& launch) {
     if (!display.empty()) {
         environment.push_back("DISPLAY=" + display);
     }
-    environment.insert(environment.end(), launch.extra_environment.begin(),
-                       launch.extra_environment.end());
+    for (const std::string& entry : launch.extra_environment) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
+        environment.push_back(entry);
+    }
     for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(passed)) {
             environment.push_back(std::string(passed) + "=" + value);
@@ -148,8 +169,13 @@ void ProgramUnderTest::start(const Launch& launch) {
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
-    std::string program_arg = program;
-    char* argv[] = {program_arg.data(), nullptr};
+    std::vector<std::string> arguments{program};
+    arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
     const std::string output_path = (fs::path(folder_) / kOutputLog).string();
     const int output = ::open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (output < 0) {
@@ -173,7 +199,7 @@ void ProgramUnderTest::start(const Launch& launch) {
         if (null_input >= 0) {
             dup2(null_input, 0);
         }
-        execve(program.c_str(), argv, envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     ::close(output);

@@ -45,19 +45,27 @@ public:
     // The built program, or "" when this build has none.
     static std::string built_program();
 
+    // Copies the built program and the resource files into the program folder.
     ProgramUnderTest();
+    // Runs `installed_program` where it lies, with its own files wherever it finds them; the
+    // temporary folder holds only the user's home, the runtime folder and the logs.
+    explicit ProgramUnderTest(const std::string& installed_program);
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
 
     const std::string& folder() const { return folder_; }
+    const std::string& program() const { return program_; }
+    // Where the program finds the user's configuration folder: XDG_CONFIG_HOME as started.
+    std::string config_folder() const { return folder_ + "/home/.config"; }
     void write_file(const std::string& name, const std::string& bytes) const;
     std::optional<std::string> read_file(const std::string& name) const;
 
     // How the program is started; the defaults give a normal start on the test display.
     struct Launch {
         std::optional<std::string> display;          // nullopt: the test display; "": no DISPLAY
-        std::vector<std::string> extra_environment;  // "NAME=value" entries added
+        std::vector<std::string> extra_environment;  // "NAME=value" entries added or replaced
+        std::vector<std::string> arguments;          // after the program's name
     };
     void start() { start(Launch{}); }
     void start(const Launch& launch);
@@ -71,6 +79,7 @@ public:
 
 private:
     std::string folder_;
+    std::string program_;  // the program file that start() runs
     pid_t pid_ = -1;
     int exit_status_ = 0;
 };

@@ -1,0 +1,50 @@
+#include "app/command_line.h"
+
+#include "pelmorand/version.h"
+
+namespace pelmorand {
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+    CommandLine result;
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            result.action = CommandLine::Action::ShowHelp;
+        } else if (argument == "--version" || argument == "-V") {
+            if (result.action == CommandLine::Action::Start) {
+                result.action = CommandLine::Action::ShowVersion;
+            }
+        } else {
+            // Options and operands alike: the program opens no file named on its command line,
+            // and a mistyped option must not start a program that moves the pointer.
+            return {CommandLine::Action::Misused, argument};
+        }
+    }
+    return result;
+}
+
+std::string usage_line() {
+    return "Usage: pelmorand [--help] [--version]";
+}
+
+std::string help_text() {
+    return usage_line() +
+           "\n"
+           "\n"
+           "Keeps an unattended computer looking busy: opens links from a list in the default\n"
+           "browser, moves the mouse pointer on a circle and clicks captured screen positions,\n"
+           "from RUN or after a time without mouse movement. Needs an X11 session.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help     show this help and exit\n"
+           "  -V, --version  show the version and exit\n"
+           "\n"
+           "Settings are kept in surf.ini beside the program when its folder is writable, else\n"
+           "in $XDG_CONFIG_HOME/pelmorand (~/.config/pelmorand). A second start brings the\n"
+           "running copy's window to the front.\n";
+}
+
+std::string version_text() {
+    return std::string("pelmorand ") + kVersion + "\n";
+}
+
+}  // namespace pelmorand

@@ -1,0 +1,188 @@
+#include "app/single_instance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace pelmorand {
+namespace {
+
+constexpr const char* kRequest = "activate\n";
+constexpr const char* kReply = "ok\n";
+constexpr int kClaimMilliseconds = 800;   // a later start gives up on the running copy after it
+constexpr int kServeMilliseconds = 2000;  // a connection that says nothing is dropped after it
+
+// The folder is ours alone: a real folder (not a link), owned by us, closed to group and others.
+bool is_private_folder(const std::string& folder, std::string& problem) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        problem = folder + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
+        problem = folder + " is not a folder private to this user";
+        return false;
+    }
+    return true;
+}
+
+// DISPLAY's value as part of a file name: the screen number dropped (":0.0" and ":0" are one
+// display), anything but letters, digits, '.', '-' and '_' replaced by '_'.
+std::string display_key(std::string display) {
+    const std::string::size_type colon = display.rfind(':');
+    if (colon != std::string::npos) {
+        const std::string::size_type dot = display.find('.', colon);
+        if (dot != std::string::npos) {
+            display.erase(dot);
+        }
+    }
+    for (char& c : display) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        if (!plain) {
+            c = '_';
+        }
+    }
+    return display.empty() ? std::string("none") : display;
+}
+
+// The peer of a local connection runs as the same user.
+bool same_user(qintptr descriptor) {
+    struct ucred peer {};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) ==
+               0 &&
+           peer.uid == ::getuid();
+}
+
+}  // namespace
+
+std::optional<InstancePaths> instance_paths(const std::string& display, std::string& problem) {
+    std::string folder;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string runtime_problem;
+    if (runtime != nullptr && runtime[0] == '/' && is_private_folder(runtime, runtime_problem)) {
+        folder = runtime;
+    } else {
+        // No usable runtime folder: one of our own under /tmp, made private from the start and
+        // checked afterwards, since someone else may have made it first.
+        folder = "/tmp/pelmorand-" + std::to_string(::getuid());
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            problem = folder + ": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (!is_private_folder(folder, problem)) {
+            return std::nullopt;
+        }
+    }
+    const std::string base = folder + "/pelmorand-" + display_key(display);
+    return InstancePaths{folder, base + ".lock", base + ".socket"};
+}
+
+SingleInstance::~SingleInstance() {
+    server_.close();  // removes the socket file
+    if (lock_fd_ >= 0) {
+        ::close(lock_fd_);  // releases the lock
+    }
+}
+
+bool SingleInstance::try_lock(const InstancePaths& paths) {
+    if (lock_fd_ < 0) {
+        lock_fd_ = ::open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lock_fd_ < 0) {
+            return false;
+        }
+    }
+    return ::flock(lock_fd_, LOCK_EX | LOCK_NB) == 0;
+}
+
+SingleInstance::Claim SingleInstance::claim(const InstancePaths& paths) {
+    const QString socket_path = QString::fromLocal8Bit(paths.socket.c_str());
+    const QDeadlineTimer deadline(kClaimMilliseconds);
+    while (true) {
+        if (try_lock(paths)) {
+            listen(paths);
+            return Claim::OnlyCopy;
+        }
+        if (lock_fd_ < 0) {
+            std::cerr << "pelmorand: cannot open " << paths.lock << ": " << std::strerror(errno)
+                      << "; starting without the check for a running copy\n";
+            return Claim::NoPrivateFolder;
+        }
+        // Another copy holds the lock. It listens from just after taking it; until then, and
+        // while it is busy, try again until the deadline.
+        QLocalSocket socket;
+        socket.connectToServer(socket_path);
+        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+            socket.write(kRequest);
+            if (socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+                // The request is delivered; the answer only says it has been carried out.
+                socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+                return Claim::HandedOver;
+            }
+        }
+        if (deadline.hasExpired()) {
+            return Claim::OtherCopySilent;
+        }
+        QThread::msleep(50);
+    }
+}
+
+void SingleInstance::listen(const InstancePaths& paths) {
+    const QString socket_path = QString::fromLocal8Bit(paths.socket.c_str());
+    // We hold the lock, so a socket file there is left from a copy that ended without closing
+    // it (a crash): nobody listens on it any more.
+    QLocalServer::removeServer(socket_path);
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_.listen(socket_path)) {
+        std::cerr << "pelmorand: cannot listen on " << paths.socket << ": "
+                  << server_.errorString().toStdString()
+                  << "; a second start will not find this copy\n";
+        return;
+    }
+    QObject::connect(&server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* connection = server_.nextPendingConnection()) {
+            serve(connection);
+        }
+    });
+}
+
+void SingleInstance::serve(QLocalSocket* connection) {
+    QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+    if (!same_user(connection->socketDescriptor())) {
+        connection->abort();
+        connection->deleteLater();
+        return;
+    }
+    QTimer::singleShot(kServeMilliseconds, connection, [connection] { connection->abort(); });
+    QObject::connect(connection, &QLocalSocket::readyRead, connection, [this, connection] {
+        if (!connection->canReadLine()) {
+            if (connection->bytesAvailable() > 64) {
+                connection->abort();  // not one of ours
+            }
+            return;
+        }
+        const QByteArray line = connection->readLine(64);
+        if (line == kRequest) {
+            if (activate_) {
+                activate_();
+            }
+            connection->write(kReply);
+            connection->flush();
+        }
+        connection->disconnectFromServer();
+    });
+}
+
+}  // namespace pelmorand

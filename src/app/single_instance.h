@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace pelmorand {
+
+// Where the one copy of the program for a user and an X display keeps its lock and its socket.
+struct InstancePaths {
+    std::string folder;  // private to the user: owned by them, no access for group or others
+    std::string lock;    // held (flock) by the running copy for as long as it lives
+    std::string socket;  // the running copy listens here for later starts
+};
+
+// The paths for `display` (DISPLAY's value) in $XDG_RUNTIME_DIR, or, without a usable one, in a
+// folder /tmp/pelmorand-<uid> made for the purpose. A folder that another user owns or that
+// others may enter is refused: nullopt, with the reason in `problem`.
+std::optional<InstancePaths> instance_paths(const std::string& display, std::string& problem);
+
+// Keeps one copy of the program per user and X display. The first copy holds a lock on a file
+// and listens on a local socket beside it; a later start finds the lock taken, asks the running
+// copy through the socket to bring its window to the front, and ends. A copy that crashed held
+// its lock only while it lived, so its socket left behind is removed by the next first copy.
+class SingleInstance final : public QObject {
+public:
+    enum class Claim {
+        OnlyCopy,         // this is the one copy; later starts are handed to on_activation
+        HandedOver,       // another copy runs and has been asked to come to the front
+        OtherCopySilent,  // another copy holds the lock but did not take the request
+        NoPrivateFolder,  // no private place for the lock: the program runs unguarded
+    };
+
+    SingleInstance() = default;
+    ~SingleInstance() override;
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // Needs a QCoreApplication. Returns within about a second in every case.
+    Claim claim(const InstancePaths& paths);
+
+    // What the one copy does when a later start asks for it: bring its window to the front.
+    void on_activation(std::function<void()> activate) { activate_ = std::move(activate); }
+
+private:
+    bool try_lock(const InstancePaths& paths);
+    void listen(const InstancePaths& paths);
+    void serve(class QLocalSocket* connection);
+
+    int lock_fd_ = -1;
+    QLocalServer server_;
+    std::function<void()> activate_;
+};
+
+}  // namespace pelmorand

@@ -1,0 +1,61 @@
+// The command line: what each set of arguments asks the program to do.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pelmorand/version.h"
+
+namespace pelmorand {
+namespace {
+
+using Action = CommandLine::Action;
+
+struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    Action action;
+    std::string offending;
+};
+
+class CommandLineTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTest, ReadsTheArguments) {
+    const CommandLine line = parse_command_line(GetParam().arguments);
+    EXPECT_EQ(line.action, GetParam().action);
+    EXPECT_EQ(line.offending, GetParam().offending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    ::testing::Values(
+        Case{"NoneStartsTheProgram", {}, Action::Start, ""},
+        Case{"LongHelp", {"--help"}, Action::ShowHelp, ""},
+        Case{"ShortHelp", {"-h"}, Action::ShowHelp, ""},
+        Case{"LongVersion", {"--version"}, Action::ShowVersion, ""},
+        Case{"ShortVersion", {"-V"}, Action::ShowVersion, ""},
+        Case{"HelpWinsOverAVersionBeforeIt", {"--version", "--help"}, Action::ShowHelp, ""},
+        Case{"HelpWinsOverAVersionAfterIt", {"--help", "--version"}, Action::ShowHelp, ""},
+        Case{"UnknownLongOption", {"--verbose"}, Action::Misused, "--verbose"},
+        Case{"UnknownShortOption", {"-x"}, Action::Misused, "-x"},
+        Case{"OptionWithAValueIsNotOurs", {"--help=all"}, Action::Misused, "--help=all"},
+        Case{"ToolkitOptionIsRefused", {"-platform"}, Action::Misused, "-platform"},
+        Case{"AFileNameIsRefused", {"links.txt"}, Action::Misused, "links.txt"},
+        Case{"AnEmptyArgumentIsRefused", {""}, Action::Misused, ""},
+        Case{"TheFirstBadArgumentIsNamedEvenAfterHelp",
+             {"--help", "--bogus", "--worse"},
+             Action::Misused,
+             "--bogus"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(CommandLineTexts, UsageHelpAndVersionSayWhatTheyShould) {
+    EXPECT_EQ(usage_line(), "Usage: pelmorand [--help] [--version]");
+    EXPECT_EQ(help_text().rfind(usage_line() + "\n", 0), 0U) << "help starts with the usage";
+    EXPECT_NE(help_text().find("--version"), std::string::npos);
+    EXPECT_EQ(version_text(), std::string("pelmorand ") + kVersion + "\n");
+}
+
+}  // namespace
+}  // namespace pelmorand
