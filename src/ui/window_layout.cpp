@@ -15,77 +15,83 @@ constexpr FontSpec kHeadingFont{Face::Arial, 14.25, false};
 constexpr int row_top(int i) { return 3720 + 360 * i; }
 constexpr int kCycleBreakTop = 6000;
 
+ControlSpec control(Role role, int index, Kind kind, const char* name, const char* caption,
+                    TwipsRect rect, const char* tooltip = nullptr, FontSpec font = kControlFont,
+                    std::optional<Rgb> text_colour = std::nullopt) {
+    return {role, index, kind, name, caption, rect, tooltip, font, text_colour};
+}
+
 ControlSpec heading(const char* name, const char* caption, TwipsRect rect) {
     return {Role::Decoration, -1, Kind::Heading, name, caption, rect, nullptr, kHeadingFont,
             kHeadingColour};
 }
 
 ControlSpec label(const char* name, const char* caption, TwipsRect rect, int index = -1) {
-    return {Role::Decoration, index, Kind::Label, name, caption, rect};
+    return control(Role::Decoration, index, Kind::Label, name, caption, rect);
 }
 
 std::vector<ControlSpec> build_controls() {
     std::vector<ControlSpec> c;
     // Surfing.
     c.push_back(heading("surfingHeading", "Pagewisp", {240, 120, 1575, 375}));
-    c.push_back({Role::HtmlListOption, -1, Kind::Option, "htmlListOption", "HTML- list",
-                 {240, 600, 1455, 195}, "examle: Bookmark.htm (Netscape)"});
-    c.push_back({Role::TextListOption, -1, Kind::Option, "textListOption", "TEXT - list",
-                 {240, 960, 1455, 195}, "Textfile - listed links"});
-    c.push_back({Role::DefaultListOption, -1, Kind::Option, "defaultListOption",
-                 "defaultlinks.TXT", {240, 1320, 1575, 255}, "Pelmorand standard link-textfile"});
-    c.push_back({Role::DisabledOption, -1, Kind::Option, "disabledOption", "disabled",
-                 {240, 1680, 1215, 315}, nullptr, kControlFont, kDisabledOptionColour});
-    c.push_back({Role::ConvertButton, -1, Kind::Button, "convertButton", "convert to txt",
-                 {4680, 360, 1215, 255}});
+    c.push_back(control(Role::HtmlListOption, -1, Kind::Option, "htmlListOption", "HTML- list",
+                 {240, 600, 1455, 195}, "examle: Bookmark.htm (Netscape)"));
+    c.push_back(control(Role::TextListOption, -1, Kind::Option, "textListOption", "TEXT - list",
+                 {240, 960, 1455, 195}, "Textfile - listed links"));
+    c.push_back(control(Role::DefaultListOption, -1, Kind::Option, "defaultListOption",
+                 "defaultlinks.TXT", {240, 1320, 1575, 255}, "Pelmorand standard link-textfile"));
+    c.push_back(control(Role::DisabledOption, -1, Kind::Option, "disabledOption", "disabled",
+                 {240, 1680, 1215, 315}, nullptr, kControlFont, kDisabledOptionColour));
+    c.push_back(control(Role::ConvertButton, -1, Kind::Button, "convertButton", "convert to txt",
+                 {4680, 360, 1215, 255}));
     c.push_back(label("filePathLabel", "Filepath:", {2400, 480, 1455, 255}));
-    c.push_back({Role::ListPath, -1, Kind::TextBox, "listPathEdit", "", {2400, 720, 2775, 315}});
-    c.push_back({Role::ListFileButton, -1, Kind::Button, "listFileButton", "DIR",
-                 {5280, 720, 615, 375}, nullptr, {Face::System, 9.75, true}});
-    c.push_back({Role::LinksFoundCaption, -1, Kind::Label, "linksFoundLabel", " ",
-                 {2400, 1080, 2895, 255}, nullptr, {Face::CourierNew, 9.75, false}});
+    c.push_back(control(Role::ListPath, -1, Kind::TextBox, "listPathEdit", "", {2400, 720, 2775, 315}));
+    c.push_back(control(Role::ListFileButton, -1, Kind::Button, "listFileButton", "DIR",
+                 {5280, 720, 615, 375}, nullptr, {Face::System, 9.75, true}));
+    c.push_back(control(Role::LinksFoundCaption, -1, Kind::Label, "linksFoundLabel", " ",
+                 {2400, 1080, 2895, 255}, nullptr, {Face::CourierNew, 9.75, false}));
     c.push_back(label("loadEveryLabel", "Load evry", {2880, 1560, 735, 255}));
-    c.push_back({Role::LinkInterval, -1, Kind::TextBox, "linkIntervalEdit", "",
-                 {3720, 1560, 495, 285}});
+    c.push_back(control(Role::LinkInterval, -1, Kind::TextBox, "linkIntervalEdit", "",
+                 {3720, 1560, 495, 285}));
     c.push_back(label("linkIntervalUnitLabel", "seconds", {4320, 1560, 735, 255}));
 
     // Mouse mover.
     c.push_back(heading("moverHeading", "Mousemover", {240, 2400, 1815, 375}));
-    c.push_back({Role::MoverEnabled, -1, Kind::CheckBox, "moverEnabledCheck", "Enabled",
-                 {3000, 2400, 1695, 255}});
+    c.push_back(control(Role::MoverEnabled, -1, Kind::CheckBox, "moverEnabledCheck", "Enabled",
+                 {3000, 2400, 1695, 255}));
 
     // Mouse clicks.
     c.push_back(heading("clicksHeading", "Moseclicks", {240, 3240, 1575, 375}));
-    c.push_back({Role::ClicksEnabled, -1, Kind::CheckBox, "clicksEnabledCheck", "Enabled",
-                 {240, 3720, 1095, 195}});
+    c.push_back(control(Role::ClicksEnabled, -1, Kind::CheckBox, "clicksEnabledCheck", "Enabled",
+                 {240, 3720, 1095, 195}));
     static const std::array<const char*, 6> kPositionCaptions{
         "Position 1", "Position 2", "Position 3", "Position 4", "Position 5", "Position 6"};
     for (int i = 0; i < 6; ++i) {
         const int y = row_top(i);
-        c.push_back({Role::PositionIndicator, i, Kind::Indicator, "positionIndicator", "",
-                     {1560, y, 255, 255}});
-        c.push_back({Role::PositionButton, i, Kind::Button, "positionButton",
-                     kPositionCaptions[i], {1920, y, 950, 255}});
-        c.push_back({Role::UnsetPositionButton, i, Kind::Button, "unsetPositionButton", "DEL",
-                     {3000, y, 495, 255}});
+        c.push_back(control(Role::PositionIndicator, i, Kind::Indicator, "positionIndicator", "",
+                     {1560, y, 255, 255}));
+        c.push_back(control(Role::PositionButton, i, Kind::Button, "positionButton",
+                     kPositionCaptions[i], {1920, y, 950, 255}));
+        c.push_back(control(Role::UnsetPositionButton, i, Kind::Button, "unsetPositionButton", "DEL",
+                     {3000, y, 495, 255}));
         c.push_back(label("breakLabel", "Break", {3720, y, 495, 255}, i));
-        c.push_back({Role::BreakText, i, Kind::TextBox, "breakEdit", "", {4200, y, 495, 285}});
+        c.push_back(control(Role::BreakText, i, Kind::TextBox, "breakEdit", "", {4200, y, 495, 285}));
         c.push_back(label("breakUnitLabel", "sec", {4800, y, 495, 255}, i));
     }
     c.push_back(label("breakLabel", "Break", {3720, kCycleBreakTop, 495, 255}, 6));
-    c.push_back({Role::BreakText, 6, Kind::TextBox, "breakEdit", "",
-                 {4200, kCycleBreakTop, 495, 285}});
+    c.push_back(control(Role::BreakText, 6, Kind::TextBox, "breakEdit", "",
+                 {4200, kCycleBreakTop, 495, 285}));
     c.push_back(label("breakUnitLabel", "min", {4800, kCycleBreakTop, 495, 255}, 6));
 
     // Autorun and RUN.
     c.push_back(label("autorunAfterLabel", "Autorun  after", {600, 7080, 1095, 255}));
-    c.push_back({Role::AutorunSeconds, -1, Kind::TextBox, "autorunSecondsEdit", "",
-                 {1680, 7080, 495, 285}});
+    c.push_back(control(Role::AutorunSeconds, -1, Kind::TextBox, "autorunSecondsEdit", "",
+                 {1680, 7080, 495, 285}));
     c.push_back(label("autorunUnitLabel", "seconds", {2280, 7080, 735, 255}));
-    c.push_back({Role::AutorunDisabled, -1, Kind::CheckBox, "autorunDisabledCheck",
-                 "Autorun disabled", {600, 7560, 2175, 195}});
-    c.push_back({Role::RunButton, -1, Kind::Button, "runButton", "RUN", {4560, 7080, 1455, 615},
-                 nullptr, {Face::Arial, 15.75, true}});
+    c.push_back(control(Role::AutorunDisabled, -1, Kind::CheckBox, "autorunDisabledCheck",
+                 "Autorun disabled", {600, 7560, 2175, 195}));
+    c.push_back(control(Role::RunButton, -1, Kind::Button, "runButton", "RUN", {4560, 7080, 1455, 615},
+                 nullptr, {Face::Arial, 15.75, true}));
     return c;
 }
 
