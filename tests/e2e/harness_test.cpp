@@ -158,8 +158,14 @@ TEST_F(HarnessTest, FindingAWindowLivesThroughWindowsThatCloseDuringTheSearch) {
     XDisplay user;
     int searches = 0;
     int found = 0;
-    const auto until = std::chrono::steady_clock::now() + 3s;
-    while (std::chrono::steady_clock::now() < until) {
+    // At least 3 s of searching; on a busy machine, where a search is slow and the windows live
+    // a few milliseconds, on until one search has seen them (20 s at most).
+    const auto start = std::chrono::steady_clock::now();
+    const auto searching = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        return now < start + 3s || (found == 0 && now < start + 20s);
+    };
+    while (searching()) {
         EXPECT_EQ(user.find_window("a title no window has"), 0UL);
         if (user.find_window("vanishing") != 0) {
             ++found;

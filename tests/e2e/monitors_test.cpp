@@ -11,6 +11,7 @@
 #include "tests/e2e/support/mover_support.h"
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/scratch_x_server.h"
+#include "tests/e2e/support/settings_given.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
 
@@ -50,9 +51,8 @@ TEST_P(MonitorLayoutTest, ThePointerCirclesThePrimaryMonitorsCentreAndTheRunGoes
     user.move_pointer(resting.x, resting.y);
 
     ProgramUnderTest program;
-    std::vector<std::string> lines = default_surf_ini_lines();  // the mover is on by default
-    lines[kIniText2] = "1";                                     // autorun after a second
-    program.write_file("surf.ini", surf_ini_text(lines));
+    // The mover is on by default; the autorun comes after a second.
+    program.write_file("surf.ini", surf_ini_bytes({.autorun_seconds = "1"}));
     ProgramUnderTest::Launch launch;
     launch.display = server.display();
     program.start(launch);

@@ -19,19 +19,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using MoverTest = RunningProgramTest;
+// A run the autorun started: the mover is on by default. Started by the autorun, the run has
+// the pointer to itself: the idle watch is off meanwhile. After a stop the next autorun comes
+// five seconds later, well after the checks below.
+class AMoverRun : public RunningProgramTest {
+protected:
+    void SetUp() override {
+        RunningProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        given_settings({.autorun_seconds = "5"});
+        start_and_wait_for_window();
+        ASSERT_TRUE(main_window_minimises(20s)) << "no autorun";
+        ASSERT_TRUE(wait_until([&] { return user_->pointer() != kRestingPlace; }, 10s))
+            << "the mover did not move the pointer";
+    }
+};
 
-TEST_F(MoverTest, DrawsAClockwiseSpiralKeepsTheSessionBusyAndYieldsToASmallMove) {
-    std::vector<std::string> lines = default_surf_ini_lines();  // the mover is on by default
-    // Started by the autorun, the run has the pointer to itself: the idle watch is off meanwhile.
-    // After the stop the next autorun comes these seconds later, well after the checks below.
-    lines[kIniText2] = "5";
-    write_surf_ini(lines);
-    start_and_wait_for_window();
-    ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 20s)) << "no autorun";
-    ASSERT_TRUE(wait_until([&] { return user_->pointer() != kRestingPlace; }, 10s))
-        << "the mover did not move the pointer";
-
+TEST_F(AMoverRun, DrawsAClockwiseSpiralAndKeepsTheSessionBusy) {
     unsigned long max_idle_ms = 0;
     const std::vector<PointerSample> samples = sample_moving_pointer(*user_, 45, 3s, &max_idle_ms);
     ASSERT_GE(samples.size(), 45U) << "the pointer hardly moved";
@@ -53,8 +59,13 @@ TEST_F(MoverTest, DrawsAClockwiseSpiralKeepsTheSessionBusyAndYieldsToASmallMove)
     std::cout << "longest idle time during the run: " << max_idle_ms << " ms\n";
     RecordProperty("max_idle_ms", static_cast<int>(max_idle_ms));
     EXPECT_LT(max_idle_ms, 200U) << "the session looked idle during the run";
+}
 
-    ASSERT_TRUE(wait_until([&] { return bells_->count() >= 1; }, 5s)) << "the autorun is silent";
+TEST_F(AMoverRun, YieldsToAMoveOfAFewPixelsWithABeepAndLeavesThePointerThere) {
+    expect_bells(1, "the autorun beeps");
+    // The mover's steps for a while: the run's first second, in which movement does not count,
+    // is over.
+    expect_pointer_on_circle(kRestingPlace, 1500ms, 5);
     const int bells_before = bells_->count();
     const Point from = user_->pointer();
     const Point moved{from.x + 3, from.y + 2};
@@ -94,28 +105,19 @@ TEST_P(ClickCycleTest, ClicksBothPositionsInOrderAndTheRunGoesOn) {
     ASSERT_GT(spiral.distance(first), spiral.outer_radius + 5);
     ASSERT_GT(spiral.distance(second), spiral.outer_radius + 5);
 
-    std::vector<std::string> lines = default_surf_ini_lines();
-    lines[kIniClicks + 0] = ini_number(first.x);
-    lines[kIniClicks + 1] = ini_number(first.y);
-    lines[kIniClicks + 2] = ini_number(1);
-    lines[kIniClicks + 3] = ini_number(second.x);
-    lines[kIniClicks + 4] = ini_number(second.y);
-    lines[kIniClicks + 5] = ini_number(1);
-    lines[kIniBreaks + 0] = ini_number(1);
-    lines[kIniBreaks + 1] = ini_number(1);
-    lines[kIniBreaks + 6] = ini_number(c.cycle_break_minutes);
-    lines[kIniCheck1] = ini_number(c.mover ? 1 : 0);
-    lines[kIniCheck2] = ini_number(1);
-    lines[kIniText2] = c.started_by_autorun ? "1" : "20";
-    write_surf_ini(lines);
+    given_settings({.positions = {{0, first}, {1, second}},
+                    .breaks = {{0, 1}, {1, 1}, {6, c.cycle_break_minutes}},
+                    .mover_enabled = c.mover,
+                    .clicks_enabled = true,
+                    .autorun_seconds = c.started_by_autorun ? "1" : "20"});
 
     start_and_wait_for_window();
     if (!c.started_by_autorun) {
         click_run();
     }
-    ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 20s)) << "no run started";
+    ASSERT_TRUE(main_window_minimises(20s)) << "no run started";
     const int start_bells = c.started_by_autorun ? 1 : 0;
-    EXPECT_TRUE(wait_until([&] { return bells_->count() >= start_bells; }, 5s));
+    expect_bells(start_bells, c.started_by_autorun ? "the autorun beeps" : "RUN starts silently");
 
     ASSERT_TRUE(wait_until([&] { return target.events().size() >= 4; }, 20s))
         << "the target received " << target.events().size() << " button events";

@@ -13,6 +13,7 @@
 #include "tests/e2e/support/program_fixture.h"
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/scratch_x_server.h"
+#include "tests/e2e/support/settings_given.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
 
@@ -35,9 +36,8 @@ class WaylandSessionTest : public RunningProgramTest,
 
 // The test display stands in for XWayland's: every X11 check would pass on it.
 TEST_P(WaylandSessionTest, IsRefusedWithAMessageBoxAndALineOnStderrAndMovesNothing) {
-    std::vector<std::string> lines = default_surf_ini_lines();
-    lines[kIniText2] = "1";  // an autorun would come within seconds
-    write_surf_ini(lines);
+    const std::string written = given_settings({.autorun_seconds = "1"});  // an autorun would
+                                                                           // come within seconds
     ProgramUnderTest::Launch launch;
     launch.extra_environment = {GetParam().variable};
     program_->start(launch);
@@ -66,13 +66,13 @@ TEST_P(WaylandSessionTest, IsRefusedWithAMessageBoxAndALineOnStderrAndMovesNothi
     EXPECT_TRUE(WIFEXITED(program_->exit_status())) << "ended by a signal";
     EXPECT_NE(WEXITSTATUS(program_->exit_status()), 0);
     EXPECT_EQ(user_->pointer(), kRestingPlace);
-    EXPECT_FALSE(program_->read_file("surf.ini") != surf_ini_text(lines)) << "surf.ini changed";
+    EXPECT_FALSE(program_->read_file("surf.ini") != written) << "surf.ini changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, WaylandSessionTest,
-                         ::testing::Values(WaylandCase{"wayland_display", "WAYLAND_DISPLAY=wayland-0"},
-                                           WaylandCase{"session_type",
-                                                       "XDG_SESSION_TYPE=wayland"}),
+                         ::testing::Values(WaylandCase{"wayland_display",
+                                                       "WAYLAND_DISPLAY=wayland-0"},
+                                           WaylandCase{"session_type", "XDG_SESSION_TYPE=wayland"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct GoneCase {
@@ -96,9 +96,8 @@ protected:
 TEST_P(DisplayGoneTest, TheProgramEndsAtOnceWithALineOnStderrAndNoCore) {
     ScratchXServer server({}, "1024x768x24");
     ProgramUnderTest program;
-    std::vector<std::string> lines = default_surf_ini_lines();
-    lines[kIniText2] = GetParam().during_a_run ? "1" : "600";
-    program.write_file("surf.ini", surf_ini_text(lines));
+    program.write_file("surf.ini",
+                       surf_ini_bytes({.autorun_seconds = GetParam().during_a_run ? "1" : "600"}));
     ProgramUnderTest::Launch launch;
     launch.display = server.display();
     program.start(launch);
@@ -115,7 +114,11 @@ TEST_P(DisplayGoneTest, TheProgramEndsAtOnceWithALineOnStderrAndNoCore) {
             20s))
             << "the main window did not appear";
         if (GetParam().during_a_run) {
-            ASSERT_TRUE(wait_until([&] { return user.pointer() != Point{30, 30}; }, 20s))
+            ASSERT_TRUE(wait_until(
+                [&] {
+                    return user.pointer() != Point{30, 30};
+                },
+                20s))
                 << "no run moved the pointer";
         }
     }

@@ -8,16 +8,14 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "links/web_address.h"
 #include "tests/e2e/support/program_fixture.h"
-#include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/screen_pixels.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
-#include "links/web_address.h"
 #include "tests/support/address_as_written.h"
 #include "ui/main_window_model.h"
 
@@ -26,68 +24,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The list-source option "defaultlinks.TXT" of the main window.
-constexpr TwipsRect kOption3{240, 1320, 1575, 255};
 // The height of the client area's top strip where the first printed link would appear.
 constexpr double kFirstPrintedLineTwips = 300;
 
-std::string crlf_lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line + "\r\n";
-    }
-    return text;
-}
-
-std::set<std::string> lines_of(const std::string& text) {
-    std::set<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (!line.empty()) {
-            lines.insert(line);
-        }
-    }
-    return lines;
-}
-
-bool exists(const std::string& path) {
-    return std::filesystem::exists(path);
-}
-
-class SurfingTest : public RunningProgramTest {
-protected:
-    // Every opened link is one of `listed`, and none follows itself.
-    void expect_links_from(const std::set<std::string>& listed, bool never_twice_in_a_row) {
-        const std::vector<std::string> opened = program_->opened_urls();
-        for (size_t i = 0; i < opened.size(); ++i) {
-            EXPECT_EQ(listed.count(opened[i]), 1U)
-                << "opened what the list does not hold: \"" << opened[i] << "\"";
-            if (never_twice_in_a_row && i > 0) {
-                EXPECT_NE(opened[i], opened[i - 1]) << "the same link twice in a row";
-            }
-        }
-    }
-};
+using SurfingTest = RunningProgramTest;
 
 TEST_F(SurfingTest, ARunOpensLinksOfTheTextListNeverTheSameTwiceInARow) {
     const std::vector<std::string> links{
         "http://example.com/a",       "https://example.org/b?page=2", "http://www.example.net/c",
         "https://example.com/d#part", "http://example.org/e/f.html",  "https://example.net/g",
     };
-    program_->write_file("links.txt", crlf_lines(links));
-    std::vector<std::string> lines = default_surf_ini_lines();
-    lines[kIniText1] = program_->folder() + "/links.txt";
-    lines[kIniText3] = "1";
-    lines[kIniSource] = ini_number(2);  // TEXT - list
-    lines[kIniText2] = "1";
-    write_surf_ini(lines);
+    given_settings({.list_path = given_link_list(links),
+                    .link_seconds = "1",
+                    .list_source = ListSource::TextList,
+                    .autorun_seconds = "1"});
     start_and_wait_for_window();
-    ASSERT_TRUE(wait_until([&] { return program_->opened_urls().size() >= 5; }, 40s))
-        << "fewer than five links opened: " << program_->opened_urls().size();
-    expect_links_from({links.begin(), links.end()}, true);
+    expect_links_opened(5, {links.begin(), links.end()}, 40s);
 }
 
 TEST_F(SurfingTest, HostileListItemsNeverRunAnythingAndOnlyWebAddressesReachTheOpener) {
@@ -109,21 +61,18 @@ TEST_F(SurfingTest, HostileListItemsNeverRunAnythingAndOnlyWebAddressesReachTheO
     for (const std::string& item : {items[0], items[1], items[2], items[5]}) {
         openable.insert(*web_address(item));
     }
-    program_->write_file("links.txt", crlf_lines(items));
-    std::vector<std::string> lines = default_surf_ini_lines();
-    lines[kIniText1] = folder + "/links.txt";
-    lines[kIniText3] = "0.1";  // ten picks a second: every item comes up many times
-    lines[kIniSource] = ini_number(2);
-    lines[kIniText2] = "1";
-    write_surf_ini(lines);
+    given_settings({.list_path = given_link_list(items),
+                    .link_seconds = "0.1",  // ten picks a second: every item comes up many times
+                    .list_source = ListSource::TextList,
+                    .autorun_seconds = "1"});
     start_and_wait_for_window();
     ASSERT_TRUE(wait_until([&] { return program_->opened_urls().size() >= 15; }, 40s))
         << "fewer than fifteen links opened: " << program_->opened_urls().size();
     program_->stop();
     // Each line the opener recorded is one of its arguments: a whole web address of the list.
-    expect_links_from(openable, false);
+    expect_links_opened(15, openable, 0s, Repeats::Allowed);
     for (const std::string& marker : markers) {
-        EXPECT_FALSE(exists(marker)) << "a list item ran a command: " << marker;
+        EXPECT_FALSE(std::filesystem::exists(marker)) << "a list item ran a command: " << marker;
     }
 }
 
@@ -141,13 +90,10 @@ TEST_F(SurfingTest, EveryWebAddressOpensAndReadsBackToTheLinkAsWritten) {
         "http://example.org/{x}",
         "https://example.org/?q=\"quoted\"&r=`id`",
     };
-    program_->write_file("links.txt", crlf_lines(links));
-    std::vector<std::string> lines = default_surf_ini_lines();
-    lines[kIniText1] = program_->folder() + "/links.txt";
-    lines[kIniText3] = "0.1";
-    lines[kIniSource] = ini_number(2);
-    lines[kIniText2] = "1";
-    write_surf_ini(lines);
+    given_settings({.list_path = given_link_list(links),
+                    .link_seconds = "0.1",
+                    .list_source = ListSource::TextList,
+                    .autorun_seconds = "1"});
     start_and_wait_for_window();
     std::set<std::string> read_back;
     ASSERT_TRUE(wait_until(
@@ -172,36 +118,25 @@ TEST_F(SurfingTest, EveryWebAddressOpensAndReadsBackToTheLinkAsWritten) {
 
 TEST_F(SurfingTest, ClickingTheDefaultListOptionThenRunOpensTheShippedDefaultLinks) {
     // The count caption the click sets is covered by the widget tests; here the links tell.
-    std::vector<std::string> lines = default_surf_ini_lines();  // surfing disabled
-    lines[kIniText3] = "1";
-    lines[kIniCheck3] = ini_number(1);  // no autorun: only the clicks start anything
-    write_surf_ini(lines);
+    // Surfing is disabled; no autorun: only the clicks start anything.
+    Settings settings{.link_seconds = "1", .autorun_disabled = true};
+    given_settings(settings);
     start_and_wait_for_window();
-    click_control(kOption3);
+    click_control(layout::Role::DefaultListOption);
     click_run();
-    ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s)) << "no run started";
-    ASSERT_TRUE(wait_until([&] { return program_->opened_urls().size() >= 3; }, 30s))
-        << "fewer than three links opened: " << program_->opened_urls().size();
-    const std::set<std::string> shipped =
-        lines_of(program_->read_file("defaultlinks.txt").value_or(""));
+    ASSERT_TRUE(main_window_minimises()) << "no run started";
+    const std::set<std::string> shipped = shipped_default_links();
     ASSERT_GE(shipped.size(), 3U);
-    expect_links_from(shipped, true);
+    expect_links_opened(3, shipped, 30s);
 
     // RUN saved the choice the click made.
-    std::istringstream saved(program_->read_file("surf.ini").value_or(""));
-    std::vector<std::string> saved_lines;
-    for (std::string line; std::getline(saved, line);) {
-        saved_lines.push_back(line);
-    }
-    ASSERT_GT(saved_lines.size(), static_cast<size_t>(kIniSource));
-    EXPECT_EQ(saved_lines[kIniSource], ini_number(3) + "\r");
-    EXPECT_EQ(saved_lines[kIniText1], program_->folder() + "/defaultlinks.txt" + "\r");
+    settings.list_source = ListSource::DefaultList;
+    settings.list_path = program_->folder() + "/defaultlinks.txt";
+    EXPECT_TRUE(settings_saved_as(surf_ini_bytes(settings))) << "after RUN";
 }
 
 TEST_F(SurfingTest, TheHomePageEntryOfTheMenuBarOpensItsAddressOnceAndStartsNothing) {
-    std::vector<std::string> lines = default_surf_ini_lines();
-    lines[kIniCheck3] = ini_number(1);  // no autorun: any run would be the entry's doing
-    write_surf_ini(lines);
+    given_settings({.autorun_disabled = true});  // no autorun: any run would be the entry's doing
     struct stat ini_before {};
     ASSERT_EQ(stat((program_->folder() + "/surf.ini").c_str(), &ini_before), 0);
     start_and_wait_for_window();
@@ -214,10 +149,11 @@ TEST_F(SurfingTest, TheHomePageEntryOfTheMenuBarOpensItsAddressOnceAndStartsNoth
     ASSERT_GT(bar_height, 5) << "no menu bar above the client area";
     const std::vector<std::pair<int, int>> entries =
         dark_column_runs(*user_, w.x, bar_top, w.width, bar_height, 8);
-    ASSERT_EQ(entries.size(), 3U) << "the menu bar does not show three entries";
-    const Point home{(entries[2].first + entries[2].second) / 2, bar_top + bar_height / 2};
+    ASSERT_EQ(entries.size(), layout::main_window_menus().size())
+        << "the menu bar does not show one group of text per entry";
+    const Point home{(entries.back().first + entries.back().second) / 2, bar_top + bar_height / 2};
 
-    const double pixels_per_twip = w.width / 6255.0;
+    const double pixels_per_twip = w.width / static_cast<double>(layout::kClientWidth);
     const int strip_height = static_cast<int>(kFirstPrintedLineTwips * pixels_per_twip);
     const std::vector<unsigned long> strip_before =
         screen_pixels(*user_, w.x, client_top(), w.width, strip_height);

@@ -36,19 +36,7 @@ std::string env_or(const char* name, const char* fallback) {
 
 }  // namespace
 
-std::vector<std::string> default_surf_ini_lines() {
-    std::vector<std::string> lines{"c:\\", "30", " 4 "};
-    lines.insert(lines.end(), 18, " 0 ");  // six click positions: x, y, set flag
-    lines.insert(lines.end(), 7, " 10 ");  // breaks
-    lines.insert(lines.end(), {" 1 ", " 0 ", " 0 ", "20", " 0 "});
-    return lines;
-}
-
-std::string ini_number(long value) {
-    return value < 0 ? std::to_string(value) + " " : " " + std::to_string(value) + " ";
-}
-
-std::string surf_ini_text(const std::vector<std::string>& lines) {
+std::string crlf_text(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text += line + "\r\n";

@@ -13,28 +13,11 @@ namespace pelmorand::e2e {
 // The main window's title, by which the tests find it on the display.
 inline constexpr const char* kMainWindowTitle = pelmorand::kWindowTitle;
 
-// The 33 lines of the surf.ini a freshly opened main window would save, in file order.
-std::vector<std::string> default_surf_ini_lines();
-
-// Lines of surf.ini, counted from 0.
-inline constexpr int kIniText1 = 0;      // path of the link list
-inline constexpr int kIniText3 = 1;      // seconds between two link openings
-inline constexpr int kIniSource = 2;     // 1 HTML list, 2 text list, 3 default list, 4 disabled
-inline constexpr int kIniClicks = 3;     // x, y, set flag of position k at 3 + 3k .. 5 + 3k
-inline constexpr int kIniBreaks = 21;    // break k at 21 + k; the cycle break (minutes) at 27
-inline constexpr int kIniCheck1 = 28;    // mouse mover enabled
-inline constexpr int kIniCheck2 = 29;    // mouse clicks enabled
-inline constexpr int kIniCheck3 = 30;    // autorun disabled
-inline constexpr int kIniText2 = 31;     // autorun seconds
-inline constexpr int kIniHideInfo = 32;  // no info window at a capture
-
-// A number as surf.ini holds it: " 5 " or "-5 ".
-std::string ini_number(long value);
 // The folder of the recording xdg-open stub, to put first on PATH.
 std::string stub_bin_folder();
 
-// Lines joined as the program writes them: each one ends in CR LF.
-std::string surf_ini_text(const std::vector<std::string>& lines);
+// Lines as a text file from Windows holds them: each one ends in CR LF.
+std::string crlf_text(const std::vector<std::string>& lines);
 
 // The real program, copied with its resource files into a temporary program folder of its own,
 // started as a child process on the test display with the recording xdg-open first on PATH.

@@ -154,15 +154,21 @@ Point layout_point(const WindowInfo& window, double layout_width, double layout_
             layout_top + static_cast<int>(std::lround(y * scale))};
 }
 
-Point main_window_point(const WindowInfo& main_window, double left, double top, double width,
-                        double height) {
-    return layout_point(main_window, kMainLayoutWidth, kMainLayoutHeight, left + width / 2,
-                        top + height / 2);
+Point layout_centre(const WindowInfo& window, double layout_width, double layout_height,
+                    const layout::TwipsRect& rect) {
+    return layout_point(window, layout_width, layout_height, rect.x + rect.width / 2.0,
+                        rect.y + rect.height / 2.0);
+}
+
+Point main_window_point(const WindowInfo& main_window, const layout::TwipsRect& control) {
+    return layout_centre(main_window, layout::kClientWidth, layout::kClientHeight, control);
 }
 
 Colour indicator_colour(XDisplay& display, const WindowInfo& main_window, int slot) {
-    return pixel_colour(display,
-                        main_window_point(main_window, 1560, 3720 + 360.0 * slot, 255, 255));
+    return pixel_colour(
+        display,
+        main_window_point(main_window,
+                          layout::main_window_control(layout::Role::PositionIndicator, slot).rect));
 }
 
 }  // namespace pelmorand::e2e

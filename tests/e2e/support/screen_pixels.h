@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/e2e/support/x_display.h"
+#include "ui/window_layout.h"
 
 namespace pelmorand::e2e {
 
@@ -53,15 +54,15 @@ std::vector<ScreenRect> popup_windows(XDisplay& display);
 Point layout_point(const WindowInfo& window, double layout_width, double layout_height, double x,
                    double y);
 
-// The main window's layout (its client area below the menu bar), in twips.
-inline constexpr double kMainLayoutWidth = 6255;
-inline constexpr double kMainLayoutHeight = 7950;
-// The middle of a control of the main window at (left, top), width × height twips.
-Point main_window_point(const WindowInfo& main_window, double left, double top, double width,
-                        double height);
+// The middle of a rectangle of a window's layout on the root window; the layout is
+// `layout_width` × `layout_height` twips, as layout_point takes it.
+Point layout_centre(const WindowInfo& window, double layout_width, double layout_height,
+                    const layout::TwipsRect& rect);
+// The middle of a control of the main window (its layout: the client area below the menu bar).
+Point main_window_point(const WindowInfo& main_window, const layout::TwipsRect& control);
 
-// The six indicators of the click positions: filled circles 255 twips wide at (1560, 3720 +
-// 360·slot), dark red while the slot is not set and bright red once it is.
+// The six indicators of the click positions, where the layout puts them: filled circles, dark
+// red while the slot is not set and bright red once it is. The colour is read at the middle.
 inline constexpr Colour kIndicatorNotSet{128, 0, 0};
 inline constexpr Colour kIndicatorSet{255, 0, 0};
 Colour indicator_colour(XDisplay& display, const WindowInfo& main_window, int slot);
