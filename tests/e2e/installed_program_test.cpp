@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,8 @@
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
+#include "ui/settings_table.h"
+#include "ui/window_layout.h"
 
 extern char** environ;
 
@@ -31,9 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// The list-source option "defaultlinks.TXT" of the main window.
-constexpr TwipsRect kDefaultListOption{240, 1320, 1575, 255};
 
 std::string read_all(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -129,7 +129,7 @@ TEST_F(InstalledProgramTest, LaysOutTheFilesOfADesktopProgram) {
 
 TEST_F(InstalledProgramTest, AFreshInstallStartsLoadsTheDefaultListAndSavesInTheConfigFolder) {
     start_installed_and_wait_for_window();
-    click_control(kDefaultListOption);
+    click_control(layout::Role::DefaultListOption);
     click_run();
     ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s)) << "no run started";
     // The run opens links of the list the package installed: it was found and loaded.
@@ -152,9 +152,11 @@ TEST_F(InstalledProgramTest, AFreshInstallStartsLoadsTheDefaultListAndSavesInThe
     const fs::path saved = program_->config_folder() + "/pelmorand/surf.ini";
     ASSERT_TRUE(fs::is_regular_file(saved)) << "RUN saved no surf.ini in " << saved;
     const std::vector<std::string> lines = lines_of(read_all(saved));
-    ASSERT_GT(lines.size(), static_cast<size_t>(kIniSource));
-    EXPECT_EQ(lines[kIniText1], shipped);
-    EXPECT_EQ(lines[kIniSource], ini_number(3));
+    const size_t list_path = setting_row("list path");
+    const size_t list_source = setting_row("list source");
+    ASSERT_GT(lines.size(), std::max(list_path, list_source));
+    EXPECT_EQ(lines[list_path], shipped);
+    EXPECT_EQ(lines[list_source], " 3 ");  // defaultlinks.TXT
     EXPECT_FALSE(fs::exists(root_ + "/usr/bin/surf.ini")) << "surf.ini beside the program";
     EXPECT_FALSE(fs::exists(root_ + "/usr/share/pelmorand/surf.ini"));
 }

@@ -38,10 +38,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        std::vector<std::string> lines = default_surf_ini_lines();
-        lines[kIniCheck3] = ini_number(1);  // no autorun: only the test starts a run
-        lines[kIniHideInfo] = ini_number(0);
-        write_surf_ini(lines);
+        // No autorun: only the test starts a run.
+        given_settings({.autorun_disabled = true, .info_window_hidden = false});
     }
 
     // Every start of this test shares the first program's runtime folder, as the starts of one
@@ -144,7 +142,7 @@ TEST_F(SingleInstanceTest, ASecondStartDuringARunBringsTheWindowBack) {
 
 TEST_F(SingleInstanceTest, ASecondStartWhileACaptureWaitsBringsTheWindowBackAndKeepsTheCapture) {
     start_and_wait_for_window();
-    click_control(position_button(0));
+    click_control(layout::Role::PositionButton, 0);
     ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s))
         << "the click on Position 1 did not start a capture";
     expect_second_start_hands_over();

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 #include "tests/e2e/support/program_fixture.h"
 #include "tests/e2e/support/program_under_test.h"
@@ -31,11 +30,9 @@ using UnreadableListTest = RunningProgramTest;
 TEST_F(UnreadableListTest, APipeAsTheListIsReportedAtOnceAndTheRunStillSaves) {
     const std::string pipe = program_->folder() + "/links.txt";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);  // no writer ever comes
-    std::vector<std::string> lines = default_surf_ini_lines();
-    lines[kIniText1] = pipe;
-    lines[kIniSource] = ini_number(2);  // TEXT - list
-    lines[kIniText2] = "1";             // autorun after a second
-    write_surf_ini(lines);
+    given_settings({.list_path = pipe,
+                    .list_source = ListSource::TextList,
+                    .autorun_seconds = "1"});  // autorun after a second
     const std::string ini = program_->folder() + "/surf.ini";
     const ino_t written = inode_of(ini);
 
