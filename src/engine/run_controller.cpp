@@ -54,7 +54,7 @@ void RunController::idle_tick() {
     }
     if (deadline_passed(desktop_.clock, state_.autorun_at)) {
         if (autorun_seconds() < 1) {
-            controls_.autorun_seconds = "1";
+            controls_.autorun_seconds = std::string("1");  // a literal here trips a false -Wrestrict in GCC 12
         }
         controls_.idle_watch.enabled = false;
         run();

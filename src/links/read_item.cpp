@@ -9,9 +9,6 @@
 namespace pelmorand {
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
 bool is_line_end(char c) {
     return c == '\r' || c == '\n';
 }

@@ -10,6 +10,11 @@
 
 namespace pelmorand {
 
+// The blanks of the program's text files: spaces and tabs.
+inline bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 // Bytes held in memory, read as a ByteSource (the view must outlive it).
 class BytesInMemory final : public ByteSource {
 public:

@@ -8,10 +8,6 @@
 namespace pelmorand {
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // Whether the reader would give the text back other than it stands: it ends an item at a comma,
 // skips blanks in front of an item, drops them at its end, and takes a leading double quote for
 // the start of a quoted item.

@@ -1,15 +1,15 @@
 #include "ui/main_window_model.h"
 
 #include "ui/secondary_windows.h"
+#include "ui/settings_table.h"
 
 namespace pelmorand {
 
 MainWindowModel::MainWindowModel(Desktop desktop, SecondaryWindows& windows)
     : desktop_(desktop), windows_(windows), run_(state_, controls_, desktop_, *this) {
-    // The breaks start as the break boxes read, so a start without surf.ini has usable breaks.
-    for (int i = 0; i < RunState::kBreaks; ++i) {
-        set_break_text(i, controls_.break_texts.at(i));
-    }
+    // A freshly opened window shows the settings' defaults, and the breaks follow their boxes,
+    // so a start without surf.ini has usable values.
+    apply_settings(*this, default_values(settings_fields()));
 }
 
 void MainWindowModel::start_up() {

@@ -24,6 +24,17 @@ void make_secondary(QWidget& window, const QString& title, const QSize& client) 
     window.setFont(control_font());
 }
 
+// The window's button that closes it; Enter in the window does not press it.
+QPushButton* add_close_button(QWidget& window, const char* caption, const QRect& where) {
+    auto* button = new QPushButton(caption, &window);
+    button->setObjectName("closeButton");
+    button->setGeometry(where);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    QObject::connect(button, &QPushButton::clicked, &window, [&window] { window.close(); });
+    return button;
+}
+
 void bring_forward(QWidget& window) {
     if (window.isMinimized()) {
         window.showNormal();
@@ -47,17 +58,12 @@ InfoWindow::InfoWindow(RunState& state, const TwipsScale& scale) : model_(state)
     dont_show_again_check_ = new QCheckBox("do not show this window again", this);
     dont_show_again_check_->setObjectName("dontShowAgainCheck");
     dont_show_again_check_->setGeometry(scale.rect(layout::kInfoWindow.dont_show_again));
-    close_button_ = new QPushButton("Close", this);
-    close_button_->setObjectName("closeButton");
-    close_button_->setGeometry(scale.rect(layout::kInfoWindow.close));
-    close_button_->setAutoDefault(false);
-    close_button_->setDefault(false);
+    close_button_ = add_close_button(*this, "Close", scale.rect(layout::kInfoWindow.close));
     setTabOrder(dont_show_again_check_, close_button_);
     dont_show_again_check_->setFocus();
 
     connect(dont_show_again_check_, &QCheckBox::clicked, this,
             [this](bool checked) { model_.set_dont_show_again(checked ? 1 : 0); });
-    connect(close_button_, &QPushButton::clicked, this, [this] { close(); });
     copy_timer_.setObjectName("copyTimer");
     copy_timer_.setInterval(InfoWindowModel::kTimerIntervalMs);
     connect(&copy_timer_, &QTimer::timeout, this, [this] { model_.on_idle_watch_tick(); });
@@ -85,13 +91,9 @@ HelpWindow::HelpWindow(const std::string& program_folder, const TwipsScale& scal
     lines_list_->setGeometry(scale.rect(layout::kHelpWindow.lines));
     lines_list_->setFont(window_font(layout::kHelpWindow.lines_font));
     lines_list_->setSortingEnabled(false);
-    close_button_ = new QPushButton("close", this);
-    close_button_->setObjectName("closeButton");
-    close_button_->setGeometry(scale.rect(layout::kHelpWindow.close));
-    close_button_->setAutoDefault(false);
+    close_button_ = add_close_button(*this, "close", scale.rect(layout::kHelpWindow.close));
     setTabOrder(lines_list_, close_button_);
     lines_list_->setFocus();
-    connect(close_button_, &QPushButton::clicked, this, [this] { close(); });
 
     model_.load(program_folder);
     for (const std::string& line : model_.lines()) {
