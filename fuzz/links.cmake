@@ -9,6 +9,7 @@ target_include_directories(fuzz_links_read_item PRIVATE ${PELMORAND_SRC})
 pelmorand_add_fuzzer(NAME fuzz_links_parse
   SOURCES links_parse.cpp ${PELMORAND_SRC}/links/read_item.cpp
           ${PELMORAND_SRC}/links/link_list.cpp ${PELMORAND_SRC}/links/web_address.cpp
+          ${PELMORAND_SRC}/platform/text_encoding.cpp
   LIBS PkgConfig::IDN2
 )
 target_include_directories(fuzz_links_parse PRIVATE ${PELMORAND_SRC})
