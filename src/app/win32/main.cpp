@@ -3,11 +3,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "pelmorand/version.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_desktop.h"
 #include "ui/main_window_model.h"
 #include "ui/win32/main_window_win32.h"
-#include "ui/win32/model_calls.h"
 #include "ui/win32/secondary_windows_win32.h"
 
 namespace {
@@ -39,16 +39,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     }
 
     pelmorand::Win32Desktop desktop;
-    pelmorand::Win32SecondaryWindows windows(desktop.program_files);
-    pelmorand::MainWindowModel model(desktop, windows);
+    pelmorand::Win32SecondaryWindows windows(desktop.bundle().program_files);
+    pelmorand::MainWindowModel model(desktop.bundle(), windows);
     windows.attach(model.state());
     pelmorand::Win32MainWindow window(model);
     if (!window.create(instance)) {
-        desktop.dialogs.message_box("The main window could not be opened.", "Pelmorand");
+        desktop.bundle().dialogs.message_box("The main window could not be opened.",
+                                             pelmorand::kWindowTitle);
         return 1;
     }
     // The load restores surf.ini into the controls before the window is first seen.
-    pelmorand::model_calls::start_up(model);
+    model.start_up();
     window.sync();
     window.show_centred();
 

@@ -80,10 +80,6 @@ AbsoluteInput absolute_input(ScreenPoint to, ScreenRect desk) {
     return {axis(to.x, desk.x, desk.width), axis(to.y, desk.y, desk.height)};
 }
 
-double seconds_since_midnight(int hour, int minute, int second, int milliseconds) {
-    return hour * 3600.0 + minute * 60.0 + second + milliseconds / 1000.0;
-}
-
 // --- Pointer ---
 
 ScreenPoint Win32Pointer::position() {
@@ -135,32 +131,6 @@ bool Win32Browser::open(const std::string& address) {
         return false;
     }
     return true;
-}
-
-// --- Clock ---
-
-Win32Clock::Win32Clock() {
-    LARGE_INTEGER frequency{};
-    LARGE_INTEGER now{};
-    ::QueryPerformanceFrequency(&frequency);
-    ::QueryPerformanceCounter(&now);
-    counts_per_second_ = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
-    start_count_ = now.QuadPart;
-    SYSTEMTIME local{};
-    ::GetLocalTime(&local);
-    start_seconds_since_midnight_ =
-        seconds_since_midnight(local.wHour, local.wMinute, local.wSecond, local.wMilliseconds);
-}
-
-double Win32Clock::seconds_since_start_day() {
-    LARGE_INTEGER now{};
-    ::QueryPerformanceCounter(&now);
-    const int64_t counts = now.QuadPart - start_count_;
-    // Whole seconds and the rest apart, so a long uptime loses no precision.
-    const int64_t whole = counts / counts_per_second_;
-    const int64_t rest = counts % counts_per_second_;
-    return start_seconds_since_midnight_ + static_cast<double>(whole) +
-           static_cast<double>(rest) / static_cast<double>(counts_per_second_);
 }
 
 // --- Sound ---
@@ -242,53 +212,3 @@ std::string Win32ProgramFiles::program_folder() {
 
 }  // namespace pelmorand
 
-namespace pelmorand {
-
-int16_t Win32Desktop::enter_key_state() {
-    const EnterKeyState state = enter_key.read();
-    return static_cast<int16_t>((state.down_now ? 0x8000 : 0) |
-                                (state.pressed_since_last_read ? 0x0001 : 0));
-}
-
-std::string Win32Desktop::open_file_dialog(const std::string& filter) {
-    return dialogs.open_file(parse_filter_list(filter));
-}
-
-ScreenSize Win32Desktop::screen_size() {
-    const ScreenRect primary = screen.primary_monitor();
-    return {static_cast<double>(primary.width), static_cast<double>(primary.height)};
-}
-
-std::vector<FileFilter> parse_filter_list(const std::string& filter) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t bar = filter.find('|', start);
-        fields.push_back(filter.substr(start, bar == std::string::npos ? bar : bar - start));
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
-    std::vector<FileFilter> filters;
-    for (size_t i = 0; i < fields.size(); i += 2) {
-        FileFilter entry;
-        entry.description = fields[i];
-        if (i + 1 < fields.size()) {
-            size_t from = 0;
-            const std::string& patterns = fields[i + 1];
-            for (;;) {
-                const size_t semicolon = patterns.find(';', from);
-                std::string pattern = patterns.substr(
-                    from, semicolon == std::string::npos ? semicolon : semicolon - from);
-                if (!pattern.empty()) entry.patterns.push_back(std::move(pattern));
-                if (semicolon == std::string::npos) break;
-                from = semicolon + 1;
-            }
-        }
-        if (!entry.description.empty() || !entry.patterns.empty()) {
-            filters.push_back(std::move(entry));
-        }
-    }
-    return filters;
-}
-
-}  // namespace pelmorand

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/browser.h"
-#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/enter_key.h"
 #include "platform/fixed_seed_random.h"
@@ -43,18 +42,6 @@ public:
     bool open(const std::string& address) override;
 };
 
-// A steady counter (QueryPerformanceCounter) anchored at local midnight of the start day.
-class Win32Clock final : public Clock {
-public:
-    Win32Clock();
-    double seconds_since_start_day() override;
-
-private:
-    double start_seconds_since_midnight_ = 0;
-    int64_t start_count_ = 0;
-    int64_t counts_per_second_ = 1;
-};
-
 class Win32Sound final : public Sound {
 public:
     void beep() override;  // MessageBeep: Wine rings the X bell with it, Beep() it does not
@@ -76,14 +63,6 @@ public:
     std::string program_folder() override;  // the folder of GetModuleFileNameW(nullptr)
 };
 
-class Win32Random final : public RandomSource {
-public:
-    float next_fraction() override { return random_.next(); }
-
-private:
-    FixedSeedRandom random_;
-};
-
 // The pieces of the backend that can be checked without a desktop.
 
 // A lone CR (as texts written for Windows use) or a lone LF as CR LF, which a message box needs.
@@ -102,46 +81,30 @@ struct AbsoluteInput {
 };
 AbsoluteInput absolute_input(ScreenPoint to, ScreenRect virtual_desktop);
 
-// Seconds since local midnight of a SYSTEMTIME-like time of day.
-double seconds_since_midnight(int hour, int minute, int second, int milliseconds);
-
 }  // namespace pelmorand
 
 #include "platform/desktop.h"
+#include "platform/steady_clock.h"
 
 namespace pelmorand {
 
-// Every capability of the Windows desktop in one object, presented to the window models through
-// the one-class Desktop interface they take today.
-class Win32Desktop final : public Desktop {
+// Every capability of the Windows desktop, owned in one place; bundle() hands them to the logic.
+class Win32Desktop {
 public:
-    Win32Pointer pointer;
-    Win32EnterKey enter_key;
-    Win32Browser browser;
-    Win32Clock clock;
-    Win32Sound sound;
-    Win32Dialogs dialogs;
-    Win32Screen screen;
-    Win32ProgramFiles program_files;
-    Win32Random random;
-
-    ScreenPoint cursor_pos() override { return pointer.position(); }
-    void set_cursor_pos(int32_t x, int32_t y) override { pointer.move_to({x, y}); }
-    void left_click() override { pointer.left_click(); }
-    int16_t enter_key_state() override;
-    bool open_url(const std::string& url) override { return browser.open(url); }
-    double clock_seconds() override { return clock.seconds_since_start_day(); }
-    void beep() override { sound.beep(); }
-    float random_fraction() override { return random.next_fraction(); }
-    void message_box(const std::string& text, const std::string& title) override {
-        dialogs.message_box(text, title);
+    Desktop bundle() {
+        return {pointer_, enter_key_, browser_, clock_, sound_, dialogs_, screen_, files_, random_};
     }
-    std::string open_file_dialog(const std::string& filter) override;
-    ScreenSize screen_size() override;
-    std::string program_folder() override { return program_files.program_folder(); }
-};
 
-// "description|patterns|description|patterns…" (patterns joined by ';') as a filter list.
-std::vector<FileFilter> parse_filter_list(const std::string& filter);
+private:
+    Win32Pointer pointer_;
+    Win32EnterKey enter_key_;
+    Win32Browser browser_;
+    SteadyClock clock_;  // a steady counter anchored at local midnight of the start day
+    Win32Sound sound_;
+    Win32Dialogs dialogs_;
+    Win32Screen screen_;
+    Win32ProgramFiles files_;
+    FixedSeedRandom random_;
+};
 
 }  // namespace pelmorand

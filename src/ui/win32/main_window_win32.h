@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/win32/main_window_layout.h"
+#include "ui/window_layout.h"
 #include "ui/win32/win32_view_support.h"
 
 namespace pelmorand {
@@ -20,7 +20,6 @@ class MainWindowModel;
 class Win32MainWindow {
 public:
     static constexpr const wchar_t* kClassName = L"PelmorandMainWindow";
-    static constexpr const wchar_t* kTitle = L"Pelmorand v2.1";
 
     explicit Win32MainWindow(MainWindowModel& model);
     ~Win32MainWindow();
@@ -55,14 +54,16 @@ private:
     void handle(Handler&& handler);
     void sync_timer(UINT_PTR id, const TimerControl& control, TimerControl& running);
     void sync_window_state();
-    HFONT font(layout::Font which) const { return fonts_[static_cast<size_t>(which)]; }
-    Control* find(layout::Role role, int slot = 0);
+    HFONT font_for(const layout::FontSpec& spec);
+    Control* find(layout::Role role, int index = -1);
 
     MainWindowModel& model_;
     HWND window_ = nullptr;
     HWND tooltip_ = nullptr;
     win32::Twips twips_;
-    std::array<HFONT, 6> fonts_{};
+    // The fonts at the window's DPI, one per distinct spec of the layout.
+    std::vector<std::pair<layout::FontSpec, HFONT>> fonts_;
+    HFONT printed_font_ = nullptr;
     std::vector<Control> controls_;
     std::array<Rgb, 6> shown_colours_{};
     size_t shown_printed_ = 0;

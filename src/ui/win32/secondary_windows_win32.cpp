@@ -1,12 +1,9 @@
 #include "ui/win32/secondary_windows_win32.h"
 
 #include "platform/win32/wide_text.h"
-#include "ui/win32/model_calls.h"
 
 namespace pelmorand {
 namespace {
-
-namespace calls = model_calls;
 
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
@@ -65,7 +62,7 @@ bool SmallWindow::create(const wchar_t* class_name, const wchar_t* title, int wi
         return false;
     }
     twips_ = win32::Twips(win32::window_dpi(window_));
-    control_font_ = win32::create_font(layout::font_spec(layout::Font::Control), twips_.dpi());
+    control_font_ = win32::create_font(layout::kControlFont, twips_.dpi());
     const SIZE outer = win32::outer_size({twips_.px(width_twips), twips_.px(height_twips)}, kStyle,
                                          kExStyle, false, twips_.dpi());
     const POINT at = win32::centred_on_primary(outer);
@@ -74,7 +71,7 @@ bool SmallWindow::create(const wchar_t* class_name, const wchar_t* title, int wi
 }
 
 HWND SmallWindow::add_control(const wchar_t* window_class, const std::wstring& text, DWORD style,
-                              const layout::Rect& where, int id, HFONT font) {
+                              const layout::TwipsRect& where, int id, HFONT font) {
     const RECT r = twips_.rect(where);
     const HWND control = ::CreateWindowExW(
         0, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top,
@@ -114,19 +111,19 @@ LRESULT CALLBACK SmallWindow::window_proc(HWND window, UINT message, WPARAM w, L
 }
 
 bool Win32InfoWindow::show() {
-    if (!create(L"PelmorandInfoWindow", L"Info", layout::info::kClientWidth,
-                layout::info::kClientHeight)) {
+    if (!create(L"PelmorandInfoWindow", L"Info", layout::kInfoWindow.client_width,
+                layout::kInfoWindow.client_height)) {
         return false;
     }
-    calls::info_load(model_);
-    add_control(L"STATIC", with_crlf(calls::info_steps(model_)), SS_LEFT | SS_NOPREFIX,
-                layout::info::kSteps, 0, control_font_);
+    model_.load();
+    add_control(L"STATIC", with_crlf(model_.caption()), SS_LEFT | SS_NOPREFIX,
+                layout::kInfoWindow.steps, 0, control_font_);
     check_ = add_control(L"BUTTON", L"do not show this window again",
-                         BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, layout::info::kDoNotShowAgain,
+                         BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, layout::kInfoWindow.dont_show_again,
                          kCheckId, control_font_);
-    add_control(L"BUTTON", L"Close", BS_PUSHBUTTON | WS_TABSTOP, layout::info::kClose, kCloseId,
+    add_control(L"BUTTON", L"Close", BS_PUSHBUTTON | WS_TABSTOP, layout::kInfoWindow.close, kCloseId,
                 control_font_);
-    ::SendMessageW(check_, BM_SETCHECK, calls::info_hidden(model_) ? BST_CHECKED : BST_UNCHECKED, 0);
+    ::SendMessageW(check_, BM_SETCHECK, model_.dont_show_again() == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
     if (::SetTimer(window_, kInfoTimer, InfoWindowModel::kTimerIntervalMs, nullptr) == 0) {
         log_win32_failure("SetTimer (info window)");
     }
@@ -139,13 +136,13 @@ void Win32InfoWindow::on_command(int id, int code) {
     if (id == kCloseId && code == BN_CLICKED) {
         ::DestroyWindow(window_);
     } else if (id == kCheckId && code == BN_CLICKED) {
-        calls::info_set_hidden(model_, ::SendMessageW(check_, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        model_.set_dont_show_again(::SendMessageW(check_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
     }
     // IDOK from the Enter key: no default button, the window stays.
 }
 
 void Win32InfoWindow::on_timer(UINT_PTR id) {
-    if (id == kInfoTimer) calls::info_tick(model_);
+    if (id == kInfoTimer) model_.on_idle_watch_tick();
 }
 
 Win32HelpWindow::~Win32HelpWindow() {
@@ -153,21 +150,21 @@ Win32HelpWindow::~Win32HelpWindow() {
 }
 
 bool Win32HelpWindow::show(const std::string& program_folder) {
-    if (!create(L"PelmorandHelpWindow", L"Help", layout::help::kClientWidth,
-                layout::help::kClientHeight)) {
+    if (!create(L"PelmorandHelpWindow", L"Help", layout::kHelpWindow.client_width,
+                layout::kHelpWindow.client_height)) {
         return false;
     }
-    list_font_ = win32::create_font({L"Courier New", 9.75, true}, twips_.dpi());
+    list_font_ = win32::create_font(layout::kHelpWindow.lines_font, twips_.dpi());
     const HWND list = add_control(
         L"LISTBOX", L"", LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP,
-        layout::help::kList, 0, list_font_);
-    add_control(L"BUTTON", L"close", BS_PUSHBUTTON | WS_TABSTOP, layout::help::kClose, kCloseId,
+        layout::kHelpWindow.lines, 0, list_font_);
+    add_control(L"BUTTON", L"close", BS_PUSHBUTTON | WS_TABSTOP, layout::kHelpWindow.close, kCloseId,
                 control_font_);
     model_.load(program_folder);
     LONG widest = 0;
     const HDC dc = ::GetDC(list);
     const HGDIOBJ old = ::SelectObject(dc, list_font_);
-    for (const std::string& line : calls::help_lines(model_)) {
+    for (const std::string& line : model_.lines()) {
         const std::wstring text = win32::display_text(line);
         ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         SIZE extent{};

@@ -32,7 +32,7 @@ protected:
     bool create(const wchar_t* class_name, const wchar_t* title, int width_twips,
                 int height_twips);
     HWND add_control(const wchar_t* window_class, const std::wstring& text, DWORD style,
-                     const layout::Rect& where, int id, HFONT font);
+                     const layout::TwipsRect& where, int id, HFONT font);
     virtual void on_command(int id, int code) = 0;
     virtual void on_timer(UINT_PTR /*id*/) {}
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/controls.h"
-#include "ui/win32/main_window_layout.h"
+#include "ui/window_layout.h"
 
 namespace pelmorand::win32 {
 
@@ -14,7 +14,7 @@ class Twips {
 public:
     explicit Twips(UINT dpi = 96) : dpi_(dpi == 0 ? 96 : dpi) {}
     int px(int twips) const { return ::MulDiv(twips, static_cast<int>(dpi_), 1440); }
-    RECT rect(const layout::Rect& r) const {
+    RECT rect(const layout::TwipsRect& r) const {
         return {px(r.x), px(r.y), px(r.x) + px(r.width), px(r.y) + px(r.height)};
     }
     UINT dpi() const { return dpi_; }
