@@ -74,8 +74,9 @@ AbsoluteInput absolute_input(ScreenPoint to, ScreenRect desk) {
     }
     auto axis = [](int64_t value, int64_t origin, int64_t size) {
         const int64_t pixel = std::clamp<int64_t>(value - origin, 0, size - 1);
-        // The pixel's centre, so that rounding back to pixels lands on the same one.
-        return static_cast<int32_t>((pixel * 65536 + 32768) / size);
+        // The smallest value at or past the pixel's left edge: whether the system maps back with
+        // a floor over 65536 (Windows) or rounds over 65535 (Wine), it lands on the same pixel.
+        return static_cast<int32_t>((pixel * 65536 + size - 1) / size);
     };
     return {axis(to.x, desk.x, desk.width), axis(to.y, desk.y, desk.height)};
 }

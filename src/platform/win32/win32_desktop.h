@@ -73,7 +73,8 @@ std::wstring message_box_text(const std::string& text);
 std::wstring open_file_filter(const std::vector<FileFilter>& filters);
 
 // Where a point of the virtual desktop lies in SendInput's absolute coordinates (0..65535 over
-// the virtual desktop's rectangle), nearest the pixel's centre; points outside go to the edge.
+// the virtual desktop's rectangle), so that mapping back gives the same pixel; points outside go
+// to the nearest edge.
 struct AbsoluteInput {
     int32_t dx = 0;
     int32_t dy = 0;
