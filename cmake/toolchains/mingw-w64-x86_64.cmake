@@ -17,6 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# pkg-config finds the Windows stand-ins of cmake/mingw-compat, never the host's libraries.
+set(ENV{PKG_CONFIG_LIBDIR} ${CMAKE_CURRENT_LIST_DIR}/../mingw-compat/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+
 # ctest runs the cross-built test programs through Wine.
 find_program(PELMORAND_WINE NAMES wine wine64)
 if(PELMORAND_WINE)
