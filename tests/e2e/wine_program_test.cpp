@@ -16,6 +16,7 @@
 #include "tests/e2e/support/mover_support.h"
 #include "tests/e2e/support/program_fixture.h"
 #include "tests/e2e/support/program_under_test.h"
+#include "tests/e2e/support/settings_given.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
 
@@ -88,9 +89,8 @@ protected:
 };
 
 TEST_F(WineProgramTest, AutorunCirclesTheXPointerAndAMoveByHandStopsItWithABell) {
-    std::vector<std::string> lines = default_surf_ini_lines();  // the mover is on by default
-    lines[kIniText2] = "4";
-    write_surf_ini(lines);
+    const Settings settings{.autorun_seconds = "4"};  // the mover is on by default
+    given_settings(settings);
     start_with_target();
     ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 20s)) << "no autorun";
     ASSERT_TRUE(wait_until([&] { return bells_->count() >= 1; }, 5s)) << "the autorun is silent";
@@ -120,24 +120,18 @@ TEST_F(WineProgramTest, AutorunCirclesTheXPointerAndAMoveByHandStopsItWithABell)
     EXPECT_TRUE(restored) << "moving the mouse did not stop the run";
     EXPECT_TRUE(wait_until([&] { return bells_->count() >= 2; }, 5s)) << "no bell at the stop";
     // RUN saved the settings it had read: the same bytes the Linux program writes.
-    EXPECT_EQ(program_->read_file("surf.ini"), surf_ini_text(lines));
+    EXPECT_EQ(program_->read_file("surf.ini"), surf_ini_bytes(settings));
 }
 
 TEST_F(WineProgramTest, AClickCycleClicksTheWin32WindowAtBothPositions) {
-    std::vector<std::string> lines = default_surf_ini_lines();
     const Point first{300, 250};
     const Point second{520, 410};
-    for (const auto& [slot, at] : {std::pair{0, first}, std::pair{1, second}}) {
-        lines[kIniClicks + 3 * slot] = ini_number(at.x);
-        lines[kIniClicks + 3 * slot + 1] = ini_number(at.y);
-        lines[kIniClicks + 3 * slot + 2] = ini_number(1);
-    }
-    lines[kIniBreaks + 0] = ini_number(1);
-    lines[kIniBreaks + 1] = ini_number(1);
-    lines[kIniCheck1] = ini_number(0);  // no mover: the pointer stays where a click put it
-    lines[kIniCheck2] = ini_number(1);
-    lines[kIniText2] = "3";
-    write_surf_ini(lines);
+    // No mover: the pointer stays where a click put it.
+    given_settings({.positions = {{0, first}, {1, second}},
+                    .breaks = {{0, 1}, {1, 1}},
+                    .mover_enabled = false,
+                    .clicks_enabled = true,
+                    .autorun_seconds = "3"});
     start_with_target();
     ASSERT_TRUE(wait_until([&] { return target_->button_events().size() >= 4; }, 25s))
         << "the target received " << target_->button_events().size() << " button events";
