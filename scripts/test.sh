@@ -2,7 +2,8 @@
 # Builds everything and runs every test: unit and widget tests, end-to-end tests on a private
 # X server, the Debian package built, checked and its installed program run on a private X
 # server, the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a bounded fuzzing run of every parser. Installs what it needs first.
+# a bounded fuzzing run of every parser, and the Windows build (cross-built with MinGW-w64) with
+# its unit tests and end-to-end tests under Wine. Installs what it needs first.
 #   FUZZ_SECONDS  seconds each fuzzer runs (default 30)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +22,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
   cmake --build build -j"$JOBS" || { echo "build failed"; exit 1; }
 
 stage "unit and widget tests"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build -LE 'e2e|package' --output-on-failure -j"$JOBS" ||
+QT_QPA_PLATFORM=offscreen ctest --test-dir build -LE 'e2e|package|wine' --output-on-failure -j"$JOBS" ||
   fail "unit and widget tests"
 
 stage "end-to-end tests on Xvfb + openbox"
@@ -66,6 +67,29 @@ if CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPELMORAND_GUI=OFF -D
   done
 else
   fail "fuzzer build"
+fi
+
+stage "Windows build: unit tests and end-to-end tests under Wine"
+if bash scripts/build-windows.sh; then
+  # ctest runs the cross-built unit tests through Wine; the end-to-end tests start pelmorand.exe
+  # through Wine on a private X server. Each part has a Wine prefix of its own session, ended
+  # by the part that started it.
+  bash -c 'source scripts/wine-env.sh && wine_prefix_start build-windows || exit 1
+           ctest --test-dir build-windows --output-on-failure -j"$1" --timeout 300; status=$?
+           wine_prefix_stop; exit $status' _ "$JOBS" ||
+    fail "Windows unit tests under Wine"
+  if cmake -S . -B build -DPELMORAND_WINDOWS_PROGRAM="$PWD/build-windows/pelmorand.exe" >/dev/null &&
+     cmake --build build -j"$JOBS"; then
+    bash scripts/with-x-session.sh bash -c \
+      'source scripts/wine-env.sh && wine_prefix_start build-windows || exit 1
+       ctest --test-dir build -L wine --output-on-failure; status=$?
+       wine_prefix_stop; exit $status' ||
+      fail "Windows end-to-end tests under Wine"
+  else
+    fail "Windows end-to-end test build"
+  fi
+else
+  fail "Windows build"
 fi
 
 stage "summary"

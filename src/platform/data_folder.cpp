@@ -1,11 +1,18 @@
 #include "platform/data_folder.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#ifdef _WIN32
+#include <shlobj.h>
+#include <windows.h>
+
+#include "platform/win32/wide_text.h"
+#else
+#include <unistd.h>
+#endif
 
 namespace pelmorand {
 namespace {
@@ -53,6 +60,51 @@ bool is_system_bin_folder(const fs::path& folder) {
     return false;
 }
 
+#ifdef _WIN32
+
+// Whether a file can be made in the folder. The folder's read-only attribute says nothing on
+// Windows (Program Files is kept from users by its access list), so the test makes a file.
+bool can_write_in(const std::string& folder) {
+    const std::wstring probe = to_wide(folder) + L"\\.pelmorand-write-test-" +
+                               std::to_wstring(::GetCurrentProcessId());
+    const HANDLE file =
+        ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    ::CloseHandle(file);
+    return true;
+}
+
+// %APPDATA%\Pelmorand (else the roaming application-data folder the shell knows), created on
+// demand.
+std::string user_config_folder() {
+    fs::path base;
+    const wchar_t* appdata = ::_wgetenv(L"APPDATA");
+    if (appdata != nullptr && fs::path(appdata).is_absolute()) {
+        base = appdata;
+    } else {
+        wchar_t* known = nullptr;
+        if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known))) {
+            base = known;
+        } else {
+            base = fs::temp_directory_path();
+        }
+        ::CoTaskMemFree(known);
+    }
+    const fs::path folder = base / L"Pelmorand";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return to_utf8(folder.wstring());
+}
+
+#else
+
+bool can_write_in(const std::string& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 std::string user_config_folder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     fs::path base;
@@ -67,6 +119,8 @@ std::string user_config_folder() {
     fs::create_directories(folder, ignored);
     return folder.string();
 }
+
+#endif
 
 }  // namespace
 
@@ -98,8 +152,7 @@ bool is_installed_program_folder(const std::string& folder) {
 }
 
 std::string writable_data_folder(const std::string& program_folder) {
-    if (!is_installed_program_folder(program_folder) &&
-        ::access(program_folder.c_str(), W_OK | X_OK) == 0) {
+    if (!is_installed_program_folder(program_folder) && can_write_in(program_folder)) {
         return program_folder;
     }
     return user_config_folder();

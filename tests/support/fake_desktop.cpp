@@ -1,6 +1,6 @@
 #include "tests/support/fake_desktop.h"
 
-#include <stdlib.h>
+#include "tests/support/portable.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -60,12 +60,7 @@ float FakeRandom::next_fraction() {
 }
 
 FakeDesktop::FakeDesktop() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "pelmorand-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary program folder");
-    }
-    folder = created_folder_ = pattern;
+    folder = created_folder_ = make_temp_folder("pelmorand-test");
 }
 
 FakeDesktop::~FakeDesktop() {

@@ -25,7 +25,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kProgramName = "pelmorand";
+// The Windows build's tests run pelmorand.exe through an emulator (Wine).
+#ifndef PELMORAND_E2E_PROGRAM_NAME
+#define PELMORAND_E2E_PROGRAM_NAME "pelmorand"
+#endif
+#ifndef PELMORAND_E2E_EMULATOR
+#define PELMORAND_E2E_EMULATOR ""
+#endif
+constexpr const char* kProgramName = PELMORAND_E2E_PROGRAM_NAME;
+constexpr const char* kEmulator = PELMORAND_E2E_EMULATOR;
 constexpr const char* kUrlLog = "opened-urls.txt";
 constexpr const char* kOutputLog = "program-output.txt";
 
@@ -147,7 +155,8 @@ void ProgramUnderTest::start(const Launch& launch) {
         std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
         environment.push_back(entry);
     }
-    for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    for (const char* passed : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "WINEPREFIX",
+                               "WINEDEBUG", "WINEDLLOVERRIDES", "WINEARCH"}) {
         if (const char* value = std::getenv(passed)) {
             environment.push_back(std::string(passed) + "=" + value);
         }
@@ -157,7 +166,11 @@ void ProgramUnderTest::start(const Launch& launch) {
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
+    // The Windows build's program is started through its emulator (Wine).
     std::vector<std::string> arguments{program};
+    if (kEmulator[0] != '\0') {
+        arguments.insert(arguments.begin(), kEmulator);
+    }
     arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments) {
@@ -187,7 +200,7 @@ void ProgramUnderTest::start(const Launch& launch) {
         if (null_input >= 0) {
             dup2(null_input, 0);
         }
-        execve(program.c_str(), argv.data(), envp.data());
+        execve(arguments.front().c_str(), argv.data(), envp.data());
         _exit(127);
     }
     ::close(output);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tests/support/portable.h"
 #include "tests/unit/settings/temp_folder.h"
 
 namespace pelmorand {
@@ -38,8 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnreadablePath{"Fifo",
                        [](const TempFolder& folder) {
-                           const std::string path = folder / "list.fifo";
-                           if (::mkfifo(path.c_str(), 0600) != 0) ADD_FAILURE() << "no mkfifo";
+                           const std::string path =
+                               testing::pipe_without_writer(folder / "list.fifo");
+                           if (path.empty()) ADD_FAILURE() << "no pipe";
                            return path;
                        }},
         UnreadablePath{"DevZero", [](const TempFolder&) { return std::string("/dev/zero"); }},

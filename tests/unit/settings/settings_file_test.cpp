@@ -1,8 +1,10 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -30,22 +32,22 @@ protected:
 
     TempFolder root;
     // Keeps the user's own configuration folder out of every test.
-    ScopedEnv config_home{"XDG_CONFIG_HOME", root / "config"};
+    ScopedEnv config_home{testing::kConfigHomeVariable, root / "config"};
     std::string program = root / "program";
     // A folder nobody can write to, root included: its parent is a regular file.
     std::string unwritable_program = root / "a_file/program";
-    std::string config_file = root / "config/pelmorand/surf.ini";
+    std::string config_file = root / (std::string("config/") + testing::kConfigFolderName + "/surf.ini");
 };
 
 TEST_F(SettingsFileTest, LivesInAWritableProgramFolder) {
-    EXPECT_EQ(settings_save_path(program), program + "/surf.ini");
-    EXPECT_EQ(settings_read_paths(program), std::vector<std::string>{program + "/surf.ini"});
+    EXPECT_EQ(settings_save_path(program), testing::native(program + "/surf.ini"));
+    EXPECT_EQ(settings_read_paths(program), std::vector<std::string>{testing::native(program + "/surf.ini")});
 }
 
 TEST_F(SettingsFileTest, MovesToTheConfigFolderWhenTheProgramFolderCannotBeWritten) {
     EXPECT_EQ(settings_save_path(unwritable_program), config_file);
     EXPECT_EQ(settings_read_paths(unwritable_program),
-              (std::vector<std::string>{config_file, unwritable_program + "/surf.ini"}));
+              (std::vector<std::string>{config_file, testing::native(unwritable_program + "/surf.ini")}));
 
     const std::string bytes = "some settings\r\n 99 \r\n";
     const SettingsFileSave saved = save_settings_file(unwritable_program, bytes);
@@ -57,29 +59,35 @@ TEST_F(SettingsFileTest, MovesToTheConfigFolderWhenTheProgramFolderCannotBeWritt
     EXPECT_EQ(*read.bytes, bytes);
 }
 
+// Permission bits make a folder unwritable on POSIX systems only.
+#ifndef _WIN32
 TEST_F(SettingsFileTest, ReadsTheProgramFolderFileWhileTheConfigFolderHasNone) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "running as root, whom permission bits do not stop from writing: a "
                         "program folder that holds a file cannot be made unwritable here";
     }
-    write_file(program + "/surf.ini", kSomeSettings);
+    write_file(testing::native(program + "/surf.ini"), kSomeSettings);
     ::chmod(program.c_str(), 0555);
     const SettingsFileRead read = read_settings_file(program);
     ::chmod(program.c_str(), 0755);
-    EXPECT_EQ(read.path, program + "/surf.ini");
+    EXPECT_EQ(read.path, testing::native(program + "/surf.ini"));
     EXPECT_TRUE(read.bytes);
 }
+
+#endif
 
 TEST_F(SettingsFileTest, NothingToReadNamesTheFirstChoice) {
     const SettingsFileRead read = read_settings_file(program);
     EXPECT_FALSE(read.bytes);
-    EXPECT_EQ(read.path, program + "/surf.ini");
+    EXPECT_EQ(read.path, testing::native(program + "/surf.ini"));
 }
 
 TEST_F(SettingsFileTest, APipeOrAFolderNamedSurfIniIsNothingToRead) {
+#ifndef _WIN32  // a pipe in the file system is a POSIX means
     ASSERT_EQ(::mkfifo((program + "/surf.ini").c_str(), 0600), 0);  // no writer: a read would wait
     EXPECT_FALSE(read_settings_file(program).bytes);
     std::filesystem::remove(program + "/surf.ini");
+#endif
     std::filesystem::create_directory(program + "/surf.ini");
     EXPECT_FALSE(read_settings_file(program).bytes);
 }
@@ -93,10 +101,10 @@ TEST_F(SettingsFileTest, OnlyTheWholeLinesOfTheFirst64KiBAreRead) {
 }
 
 TEST_F(SettingsFileTest, SavingReplacesTheWholeFile) {
-    write_file(program + "/surf.ini", std::string(5000, 'x'));
+    write_file(testing::native(program + "/surf.ini"), std::string(5000, 'x'));
     const SettingsFileSave saved = save_settings_file(program, kSomeSettings);
     EXPECT_TRUE(saved.saved) << saved.error;
-    EXPECT_EQ(read_whole_file(program + "/surf.ini"), kSomeSettings);
+    EXPECT_EQ(read_whole_file(testing::native(program + "/surf.ini")), kSomeSettings);
     // Only the settings file is left in the folder: no temporary file stays behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(program),
                             std::filesystem::directory_iterator()),
@@ -104,11 +112,16 @@ TEST_F(SettingsFileTest, SavingReplacesTheWholeFile) {
 }
 
 TEST_F(SettingsFileTest, AFailedSaveSaysWhyAndWhere) {
-    ScopedEnv no_config{"XDG_CONFIG_HOME", root / "a_file/config"};
+    ScopedEnv no_config{testing::kConfigHomeVariable, root / "a_file/config"};
     const SettingsFileSave saved = save_settings_file(unwritable_program, kSomeSettings);
     EXPECT_FALSE(saved.saved);
-    EXPECT_EQ(saved.path, root / "a_file/config/pelmorand/surf.ini");
+    EXPECT_EQ(saved.path, root / (std::string("a_file/config/") + testing::kConfigFolderName + "/surf.ini"));
+#ifdef _WIN32
+    // The system's reason is in the user's language there; it must be given all the same.
+    EXPECT_GT(saved.error.size(), saved.error.find(": ") + 2) << saved.error;
+#else
     EXPECT_NE(saved.error.find("Not a directory"), std::string::npos) << saved.error;
+#endif
 }
 
 }  // namespace

@@ -8,18 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/portable.h"
+
 namespace pelmorand::testing {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pelmorand-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        path_ = pattern;
+        path_ = make_temp_folder("pelmorand-test");
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -31,7 +28,9 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::string& path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+    std::string operator/(std::string_view name) const {
+        return native(path_ + "/" + std::string(name));
+    }
 
 private:
     std::string path_;
@@ -52,13 +51,13 @@ public:
         if (const char* old = std::getenv(name)) {
             old_ = old;
         }
-        ::setenv(name, value.c_str(), 1);
+        set_env(name, value);
     }
     ~ScopedEnv() {
         if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
+            set_env(name_, *old_);
         } else {
-            ::unsetenv(name_);
+            unset_env(name_);
         }
     }
     ScopedEnv(const ScopedEnv&) = delete;

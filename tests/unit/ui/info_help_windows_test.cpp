@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 
 #include "engine/run_state.h"
 #include "ui/help_window_model.h"
+#include "tests/support/portable.h"
 #include "ui/info_window_model.h"
 
 namespace pelmorand {
@@ -113,11 +116,7 @@ TEST(ToDisplayUtf8, KeepsUtf8AndReadsOtherBytesAsWindows1252) {
 class HelpWindowModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("pelmorand-help-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = pelmorand::testing::make_temp_folder("pelmorand-help");
     }
     void TearDown() override {
         std::error_code ignored;
@@ -170,6 +169,8 @@ TEST_F(HelpWindowModelTest, AFolderNamedGerTutGivesAnEmptyList) {
     EXPECT_TRUE(help_.lines().empty());
 }
 
+// Pipes and permission bits are POSIX means.
+#ifndef _WIN32
 TEST_F(HelpWindowModelTest, APipeNamedGerTutGivesAnEmptyListAtOnce) {
     ASSERT_EQ(::mkfifo((folder_ / "ger.tut").c_str(), 0600), 0);  // no writer: a read would wait
     help_.load(folder_.string());
@@ -185,6 +186,8 @@ TEST_F(HelpWindowModelTest, AnUnreadableFileGivesAnEmptyList) {
     help_.load(folder_.string());
     EXPECT_TRUE(help_.lines().empty());
 }
+
+#endif
 
 }  // namespace
 }  // namespace pelmorand

@@ -1,12 +1,14 @@
 // Saving the window's settings to surf.ini and restoring them, through the main window model
 // with a fake desktop whose program folder is a temporary folder.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -66,9 +68,9 @@ protected:
 
     TempFolder root;
     // Keeps the user's own configuration folder out of every test.
-    ScopedEnv config_home{"XDG_CONFIG_HOME", root / "config"};
+    ScopedEnv config_home{testing::kConfigHomeVariable, root / "config"};
     std::string program = root / "program";
-    std::string ini_path = program + "/surf.ini";
+    std::string ini_path = testing::native(program + "/surf.ini");
     testing::FakeDesktop desktop;
     testing::RecordingWindows windows;
     std::unique_ptr<MainWindowModel> model;
@@ -169,11 +171,11 @@ TEST_F(SettingsHandlersTest, TheDefaultListAtStartUpPutsItsPathIntoText1) {
     lines[0] = "/home/ann/links.txt";
     lines[2] = " 3 ";
     write_file(ini_path, crlf_lines(lines));
-    write_file(program + "/defaultlinks.txt", "http://example.org/\r\n");
+    write_file(testing::native(program + "/defaultlinks.txt"), "http://example.org/\r\n");
 
     MainWindowModel& m = start();
     EXPECT_EQ(m.controls().list_source, ListSource::DefaultList);
-    EXPECT_EQ(m.controls().list_path, program + "/defaultlinks.txt");
+    EXPECT_EQ(m.controls().list_path, testing::native(program + "/defaultlinks.txt"));
     EXPECT_EQ(m.state().link_count, 0);  // the window is not ready: no list is read
     EXPECT_TRUE(boxes().empty());
 }
@@ -182,7 +184,7 @@ TEST_F(SettingsHandlersTest, RestoringTheDefaultListWhileSelectedKeepsLine1) {
     std::vector<std::string> lines = default_lines();
     lines[2] = " 3 ";
     write_file(ini_path, crlf_lines(lines));
-    write_file(program + "/defaultlinks.txt",
+    write_file(testing::native(program + "/defaultlinks.txt"),
                "http://example.org/1\r\nhttp://example.org/2\r\nhttp://example.org/3\r\n");
     MainWindowModel& m = start();
     make_ready();
@@ -199,17 +201,17 @@ TEST_F(SettingsHandlersTest, RestoringTheDefaultListWhileSelectedKeepsLine1) {
 // "Restore options" after start-up: the restored list is loaded after every value is in place,
 // even when its option was selected already, so table and count match the restored path.
 TEST_F(SettingsHandlersTest, RestoringFromTheMenuLoadsTheRestoredListOnce) {
-    write_file(program + "/two.txt", "http://example.org/a\r\nhttp://example.org/b\r\n");
-    write_file(program + "/three.txt",
+    write_file(testing::native(program + "/two.txt"), "http://example.org/a\r\nhttp://example.org/b\r\n");
+    write_file(testing::native(program + "/three.txt"),
                "http://example.org/1\r\nhttp://example.org/2\r\nhttp://example.org/3\r\n");
     MainWindowModel& m = start();
     make_ready();
-    m.set_list_path(program + "/two.txt");
+    m.set_list_path(testing::native(program + "/two.txt"));
     m.choose_list_source(ListSource::TextList);
     ASSERT_EQ(m.state().link_count, 2);
 
     std::vector<std::string> lines = default_lines();
-    lines[0] = program + "/three.txt";
+    lines[0] = testing::native(program + "/three.txt");
     lines[2] = " 2 ";
     write_file(ini_path, crlf_lines(lines));
     m.restore_options();
@@ -223,7 +225,7 @@ TEST_F(SettingsHandlersTest, ARestoredListThatCannotBeReadIsReportedOnce) {
     MainWindowModel& m = start();
     make_ready();
     std::vector<std::string> lines = default_lines("9");
-    lines[0] = program + "/missing.txt";
+    lines[0] = testing::native(program + "/missing.txt");
     lines[2] = " 2 ";  // a newly selected option: its Click must not load in mid-restore
     write_file(ini_path, crlf_lines(lines));
     m.restore_options();
@@ -370,19 +372,22 @@ TEST_F(SettingsHandlersTest, SavesToTheConfigFolderWhenTheProgramFolderCannotBeW
     m.set_autorun_seconds("33");
     m.save_settings();
     EXPECT_TRUE(boxes().empty());
-    const std::string config_file = root / "config/pelmorand/surf.ini";
+    const std::string config_file = root / (std::string("config/") + testing::kConfigFolderName + "/surf.ini");
     EXPECT_EQ(read_whole_file(config_file), crlf_lines(default_lines("33")));
     EXPECT_EQ(start().controls().autorun_seconds, "33");
 }
 
+// The failed saves below are made with the POSIX system's own means (a parent that is a file
+// gives ENOTDIR, a file-size limit, permission bits, a killed child process).
+#ifndef _WIN32
 TEST_F(SettingsHandlersTest, ASaveWhereNothingCanBeWrittenNamesTheFileAndWhy) {
     desktop.folder = root / "a_file/program";
-    ScopedEnv no_config{"XDG_CONFIG_HOME", root / "a_file/config"};
+    ScopedEnv no_config{testing::kConfigHomeVariable, root / "a_file/config"};
     start().save_settings();
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "Pelmorand");
     const std::string text = boxes()[0].text;
-    EXPECT_NE(text.find(root / "a_file/config/pelmorand/surf.ini"), std::string::npos) << text;
+    EXPECT_NE(text.find(root / (std::string("a_file/config/") + testing::kConfigFolderName + "/surf.ini")), std::string::npos) << text;
     EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
 }
 
@@ -432,7 +437,7 @@ TEST_F(SettingsHandlersTest, AReadOnlyProgramFolderKeepsTheOldFile) {
     }
     MainWindowModel& m = start();
     const std::string old = saved();
-    ScopedEnv no_config{"XDG_CONFIG_HOME", root / "a_file/config"};
+    ScopedEnv no_config{testing::kConfigHomeVariable, root / "a_file/config"};
     ::chmod(program.c_str(), 0555);
     m.set_autorun_seconds("99");
     m.save_settings();
@@ -486,6 +491,8 @@ TEST_F(SettingsHandlersTest, ASaveKilledMidwayLeavesAWholeFile) {
     }
     EXPECT_TRUE(boxes().empty());
 }
+
+#endif
 
 }  // namespace
 }  // namespace pelmorand

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "ui/window_layout.h"
+#include "ui/win32/win32_view_support.h"
+
+namespace pelmorand {
+
+class MainWindowModel;
+
+// The main window as a native Win32 window. It shows the model's controls and turns the user's
+// actions into the model's handlers; the model decides everything else, including which timers
+// run. After every call into the model the view re-reads it (sync) with its own notifications
+// ignored, so a value set in code never runs a handler a second time.
+class Win32MainWindow {
+public:
+    static constexpr const wchar_t* kClassName = L"PelmorandMainWindow";
+
+    explicit Win32MainWindow(MainWindowModel& model);
+    ~Win32MainWindow();
+    Win32MainWindow(const Win32MainWindow&) = delete;
+    Win32MainWindow& operator=(const Win32MainWindow&) = delete;
+
+    // Creates the window and its controls, hidden. False (and logged) when that failed.
+    bool create(HINSTANCE instance);
+    // Mirrors the model: texts, values, enabled flags, caption, indicators, printed links,
+    // timers and window state.
+    void sync();
+    // Shows the window for the first time, centred on the primary monitor.
+    void show_centred();
+    HWND handle() const { return window_; }
+
+private:
+    struct Control {
+        const layout::ControlSpec* spec;
+        HWND window = nullptr;  // none for an indicator: the window paints it
+        std::string shown;      // the model's text the control shows now (text boxes, caption)
+    };
+
+    static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM l);
+    LRESULT handle_message(HWND window, UINT message, WPARAM w, LPARAM l);
+    void create_controls();
+    void create_menu();
+    void apply_layout();  // positions and fonts at the window's DPI
+    void on_command(int id, int code, HWND from);
+    void on_timer(UINT_PTR id);
+    void paint();
+    template <typename Handler>
+    void handle(Handler&& handler);
+    void sync_timer(UINT_PTR id, const TimerControl& control, TimerControl& running);
+    void sync_window_state();
+    HFONT font_for(const layout::FontSpec& spec);
+    Control* find(layout::Role role, int index = -1);
+
+    MainWindowModel& model_;
+    HWND window_ = nullptr;
+    HWND tooltip_ = nullptr;
+    win32::Twips twips_;
+    // The fonts at the window's DPI, one per distinct spec of the layout.
+    std::vector<std::pair<layout::FontSpec, HFONT>> fonts_;
+    HFONT printed_font_ = nullptr;
+    std::vector<Control> controls_;
+    std::array<Rgb, 6> shown_colours_{};
+    size_t shown_printed_ = 0;
+    TimerControl idle_watch_running_, run_ticker_running_, capture_poll_running_;
+    SIZE client_size_{};
+    bool syncing_ = false;
+    bool closed_ = false;
+    bool shown_ = false;
+};
+
+}  // namespace pelmorand

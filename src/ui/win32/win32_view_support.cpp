@@ -1,0 +1,106 @@
+#include "ui/win32/win32_view_support.h"
+
+#include "platform/win32/wide_text.h"
+#include "ui/help_window_model.h"
+
+namespace pelmorand::win32 {
+namespace {
+
+template <typename Function>
+Function user32_function(const char* name) {
+    const HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+    return user32 != nullptr ? reinterpret_cast<Function>(
+                                   reinterpret_cast<void*>(::GetProcAddress(user32, name)))
+                             : nullptr;
+}
+
+}  // namespace
+
+UINT window_dpi(HWND window) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto get_dpi_for_window = user32_function<GetDpiForWindowFn>("GetDpiForWindow");
+    if (get_dpi_for_window != nullptr && window != nullptr) {
+        if (const UINT dpi = get_dpi_for_window(window); dpi != 0) {
+            return dpi;
+        }
+    }
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+void request_dpi_awareness() {
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    using IsAwareFn = BOOL(WINAPI*)();
+    static const auto set_context =
+        user32_function<SetContextFn>("SetProcessDpiAwarenessContext");
+    // -4: DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+    if (set_context != nullptr) {
+        if (set_context(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)))) {
+            return;
+        }
+        if (::GetLastError() == ERROR_ACCESS_DENIED) {
+            return;  // the manifest has set it already
+        }
+        log_win32_failure("SetProcessDpiAwarenessContext");
+    }
+    static const auto set_aware = user32_function<IsAwareFn>("SetProcessDPIAware");
+    if (set_aware != nullptr && !set_aware()) {
+        log_win32_failure("SetProcessDPIAware");
+    }
+}
+
+SIZE outer_size(SIZE client, DWORD style, DWORD ex_style, bool has_menu, UINT dpi) {
+    RECT r{0, 0, client.cx, client.cy};
+    using AdjustForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjust_for_dpi = user32_function<AdjustForDpiFn>("AdjustWindowRectExForDpi");
+    if (adjust_for_dpi == nullptr || !adjust_for_dpi(&r, style, has_menu, ex_style, dpi)) {
+        r = {0, 0, client.cx, client.cy};
+        ::AdjustWindowRectEx(&r, style, has_menu, ex_style);
+    }
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+POINT centred_on_primary(SIZE outer) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    if (::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info)) {
+        area = info.rcWork;
+    }
+    return {area.left + (area.right - area.left - outer.cx) / 2,
+            area.top + (area.bottom - area.top - outer.cy) / 2};
+}
+
+HFONT create_font(const layout::FontSpec& spec, UINT dpi) {
+    const wchar_t* face = L"MS Sans Serif";
+    switch (spec.face) {
+        case layout::Face::MsSansSerif: face = L"MS Sans Serif"; break;
+        case layout::Face::System: face = L"System"; break;
+        case layout::Face::Arial: face = L"Arial"; break;
+        case layout::Face::CourierNew: face = L"Courier New"; break;
+    }
+    const int height = -static_cast<int>(spec.points * dpi / 72.0 + 0.5);
+    return ::CreateFontW(height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                         spec.face == layout::Face::CourierNew ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS, face);
+}
+
+COLORREF to_colorref(const Rgb& rgb) {
+    return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+std::wstring display_text(const std::string& text) {
+    return to_wide(to_display_utf8(text));
+}
+
+std::wstring window_text(HWND window) {
+    const int length = ::GetWindowTextLengthW(window);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const int got = ::GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+}  // namespace pelmorand::win32

@@ -1,0 +1,151 @@
+// pelmorand.exe under Wine on the private X server, in the cases that need a Wine window under
+// the pointer: Wine hears of pointer motion only over its own windows, and hands the program's
+// synthetic clicks only to them. A full-screen Win32 window (wine_target.exe) is that window and
+// records the clicks it receives.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/e2e/support/mover_support.h"
+#include "tests/e2e/support/program_fixture.h"
+#include "tests/e2e/support/program_under_test.h"
+#include "tests/e2e/support/settings_given.h"
+#include "tests/e2e/support/wait.h"
+#include "tests/e2e/support/x_display.h"
+
+extern char** environ;
+
+namespace pelmorand::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The full-screen Win32 window, started through Wine with the test's Wine prefix; ended by its
+// destructor.
+class WineTarget {
+public:
+    explicit WineTarget(const std::string& folder) : log_(fs::path(folder) / "target-log.txt") {
+        std::string wine = PELMORAND_WINE;
+        std::string program = PELMORAND_WINE_TARGET;
+        // Wine sees the Unix file system as drive Z:.
+        std::string log_arg = "Z:" + log_.string();
+        for (char& c : log_arg) {
+            if (c == '/') c = '\\';
+        }
+        char* argv[] = {wine.data(), program.data(), log_arg.data(), nullptr};
+        if (::posix_spawn(&pid_, wine.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            pid_ = -1;
+        }
+    }
+    ~WineTarget() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    WineTarget(const WineTarget&) = delete;
+    WineTarget& operator=(const WineTarget&) = delete;
+
+    bool ready() { return lines().size() >= 1 && lines().front() == "ready"; }
+    std::vector<std::string> lines() const {
+        std::ifstream in(log_);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+    // The recorded button events, without the "ready" line.
+    std::vector<std::string> button_events() const {
+        std::vector<std::string> all = lines();
+        if (!all.empty()) all.erase(all.begin());
+        return all;
+    }
+
+private:
+    fs::path log_;
+    pid_t pid_ = -1;
+};
+
+class WineProgramTest : public RunningProgramTest {
+protected:
+    // Starts the program and then the target window, which covers the program's window.
+    void start_with_target() {
+        start_and_wait_for_window();
+        target_ = std::make_unique<WineTarget>(program_->folder());
+        ASSERT_TRUE(wait_until([&] { return target_->ready(); }, 20s))
+            << "the Win32 target window did not come up";
+        ASSERT_TRUE(wait_until([&] { return user_->find_window("Pelmorand Wine target") != 0; }, 10s));
+    }
+
+    std::unique_ptr<WineTarget> target_;
+};
+
+TEST_F(WineProgramTest, AutorunCirclesTheXPointerAndAMoveByHandStopsItWithABell) {
+    const Settings settings{.autorun_seconds = "4"};  // the mover is on by default
+    given_settings(settings);
+    start_with_target();
+    ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 20s)) << "no autorun";
+    ASSERT_TRUE(wait_until([&] { return bells_->count() >= 1; }, 5s)) << "the autorun is silent";
+    ASSERT_TRUE(wait_until([&] { return user_->pointer() != kRestingPlace; }, 10s))
+        << "the mover did not move the X pointer";
+
+    unsigned long max_idle_ms = 0;
+    const std::vector<PointerSample> samples = sample_moving_pointer(*user_, 30, 2s, &max_idle_ms);
+    ASSERT_GE(samples.size(), 30U) << "the X pointer hardly moved";
+    const Spiral spiral = Spiral::for_screen(user_->screen_size());
+    for (const PointerSample& sample : samples) {
+        EXPECT_TRUE(spiral.on_circle(sample.at))
+            << sample.at << " lies " << spiral.distance(sample.at) << " px from the centre";
+    }
+    std::cout << "longest X idle time during the run: " << max_idle_ms << " ms\n";
+    EXPECT_LT(max_idle_ms, 200U) << "the X session looked idle during the run";
+
+    // The user moves the pointer over the Wine window: the run stops with a bell and the main
+    // window comes back.
+    int step = 0;
+    const bool restored = wait_until(
+        [&] {
+            user_->move_pointer(kRestingPlace.x + step++ % 7, kRestingPlace.y);
+            return main_window().shown_normal();
+        },
+        10s, 100ms);
+    EXPECT_TRUE(restored) << "moving the mouse did not stop the run";
+    EXPECT_TRUE(wait_until([&] { return bells_->count() >= 2; }, 5s)) << "no bell at the stop";
+    // RUN saved the settings it had read: the same bytes the Linux program writes.
+    EXPECT_EQ(program_->read_file("surf.ini"), surf_ini_bytes(settings));
+}
+
+TEST_F(WineProgramTest, AClickCycleClicksTheWin32WindowAtBothPositions) {
+    const Point first{300, 250};
+    const Point second{520, 410};
+    // No mover: the pointer stays where a click put it.
+    given_settings({.positions = {{0, first}, {1, second}},
+                    .breaks = {{0, 1}, {1, 1}},
+                    .mover_enabled = false,
+                    .clicks_enabled = true,
+                    .autorun_seconds = "3"});
+    start_with_target();
+    ASSERT_TRUE(wait_until([&] { return target_->button_events().size() >= 4; }, 25s))
+        << "the target received " << target_->button_events().size() << " button events";
+    const std::vector<std::string> events = target_->button_events();
+    auto event = [](const char* what, Point at) {
+        std::ostringstream line;
+        line << what << ' ' << at.x << ' ' << at.y;
+        return line.str();
+    };
+    EXPECT_EQ(events[0], event("press", first));
+    EXPECT_EQ(events[1], event("release", first));
+    EXPECT_EQ(events[2], event("press", second));
+    EXPECT_EQ(events[3], event("release", second));
+}
+
+}  // namespace
+}  // namespace pelmorand::e2e
