@@ -36,14 +36,14 @@ void append_text(std::string& out, std::string_view text) {
     out += "\r\n";
 }
 
-FieldValue default_value(const FieldSpec& field) {
+FieldValue default_value(const FieldFormat& field) {
     if (field.kind == FieldKind::Text) {
         return std::string(field.default_text);
     }
     return field.default_number;
 }
 
-int64_t number_as_read(const FieldSpec& field, int64_t value) {
+int64_t number_as_read(const FieldFormat& field, int64_t value) {
     const int64_t clamped = std::clamp(value, field.min, field.max);
     return clamped < field.valid_min || clamped > field.valid_max ? field.otherwise : clamped;
 }
@@ -62,16 +62,16 @@ std::string surf_ini_text_line(std::string_view text) {
     return quote_item(line);
 }
 
-FieldValues default_values(std::span<const FieldSpec> fields) {
+FieldValues default_values(std::span<const FieldFormat> fields) {
     FieldValues values;
     values.reserve(fields.size());
-    for (const FieldSpec& field : fields) {
+    for (const FieldFormat& field : fields) {
         values.push_back(default_value(field));
     }
     return values;
 }
 
-std::string format_surf_ini(std::span<const FieldSpec> fields, const FieldValues& values) {
+std::string format_surf_ini(std::span<const FieldFormat> fields, const FieldValues& values) {
     std::string out;
     out.reserve(256);
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -87,7 +87,7 @@ std::string format_surf_ini(std::span<const FieldSpec> fields, const FieldValues
     return out;
 }
 
-FieldValues parse_surf_ini(std::span<const FieldSpec> fields, std::string_view bytes) {
+FieldValues parse_surf_ini(std::span<const FieldFormat> fields, std::string_view bytes) {
     FieldValues values = default_values(fields);
     ItemReader reader(bytes);
     // Once the bytes run out every later value keeps its default. An item that is not a whole

@@ -15,7 +15,7 @@ class MainWindowModel;
 // each the way the user's own change would, so the handlers they trigger run nested as they do
 // for the user.
 struct SettingRow {
-    FieldSpec field;
+    FieldFormat field;
     int index = -1;  // the click position or break box it belongs to, -1 for a single value
     FieldValue (*read)(const MainWindowModel& window, int index);
     void (*apply)(MainWindowModel& window, int index, const FieldValue& value);
@@ -24,7 +24,7 @@ struct SettingRow {
 // surf.ini's lines in file order; adding a setting is adding a row.
 std::span<const SettingRow> settings_table();
 // The same lines as the settings layer reads and writes them.
-std::span<const FieldSpec> settings_fields();
+std::span<const FieldFormat> settings_fields();
 // The row of the line with that name (and index); throws std::out_of_range for none.
 size_t setting_row(std::string_view name, int index = -1);
 

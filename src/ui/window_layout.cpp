@@ -9,29 +9,29 @@ namespace {
 
 constexpr Rgb kHeadingColour{128, 64, 0};
 constexpr Rgb kDisabledOptionColour{255, 0, 0};
-constexpr FontSpec kHeadingFont{Face::Arial, 14.25, false};
+constexpr FontStyle kHeadingFont{Face::Arial, 14.25, false};
 
 // Top edge of the row of click position i, and of the row of the break after the cycle.
 constexpr int row_top(int i) { return 3720 + 360 * i; }
 constexpr int kCycleBreakTop = 6000;
 
-ControlSpec control(Role role, int index, Kind kind, const char* name, const char* caption,
-                    TwipsRect rect, const char* tooltip = nullptr, FontSpec font = kControlFont,
+ControlLayout control(Role role, int index, Kind kind, const char* name, const char* caption,
+                    TwipsRect rect, const char* tooltip = nullptr, FontStyle font = kControlFont,
                     std::optional<Rgb> text_colour = std::nullopt) {
     return {role, index, kind, name, caption, rect, tooltip, font, text_colour};
 }
 
-ControlSpec heading(const char* name, const char* caption, TwipsRect rect) {
+ControlLayout heading(const char* name, const char* caption, TwipsRect rect) {
     return {Role::Decoration, -1, Kind::Heading, name, caption, rect, nullptr, kHeadingFont,
             kHeadingColour};
 }
 
-ControlSpec label(const char* name, const char* caption, TwipsRect rect, int index = -1) {
+ControlLayout label(const char* name, const char* caption, TwipsRect rect, int index = -1) {
     return control(Role::Decoration, index, Kind::Label, name, caption, rect);
 }
 
-std::vector<ControlSpec> build_controls() {
-    std::vector<ControlSpec> c;
+std::vector<ControlLayout> build_controls() {
+    std::vector<ControlLayout> c;
     // Surfing.
     c.push_back(heading("surfingHeading", "Pagewisp", {240, 120, 1575, 375}));
     c.push_back(control(Role::HtmlListOption, -1, Kind::Option, "htmlListOption", "HTML- list",
@@ -97,27 +97,27 @@ std::vector<ControlSpec> build_controls() {
 
 // The three separators, then the arrow from below the minutes break box round to the first
 // break box: the cycle starts again after the break in minutes.
-constexpr LineSpec kLines[] = {
+constexpr LineLayout kLines[] = {
     {120, 2160, 6120, 2160, 1},  {120, 3000, 6120, 3000, 1},  {120, 6840, 6120, 6840, 1},
     {4440, 6600, 4440, 6480, 3}, {4440, 6600, 5760, 6600, 3}, {5760, 3240, 5760, 6600, 3},
     {4440, 3240, 5760, 3240, 3}, {4440, 3480, 4440, 3240, 3}, {4320, 3360, 4440, 3480, 2},
     {4440, 3480, 4560, 3360, 2},
 };
 
-constexpr MenuItemSpec kProgramItems[] = {
+constexpr MenuItemLayout kProgramItems[] = {
     {Command::SaveOptions, "saveOptionsAction", "Save options", true},
     {Command::RestoreOptions, "restoreOptionsAction", "Restore options", true},
     {Command::None, "menuRuleAction", "--------------", false},
     {Command::Exit, "exitAction", "Exit", true},
 };
-constexpr MenuItemSpec kHelpItems[] = {
+constexpr MenuItemLayout kHelpItems[] = {
     {Command::GermanHelp, "germanHelpAction", "deutsch", true},
     {Command::EnglishHelp, "englishHelpAction", "english", false},
 };
-constexpr MenuItemSpec kHomePageItem[] = {
+constexpr MenuItemLayout kHomePageItem[] = {
     {Command::HomePage, "homePageAction", "", true},
 };
-constexpr MenuSpec kMenus[] = {
+constexpr MenuLayout kMenus[] = {
     {"programMenu", "Program", kProgramItems},
     {"helpMenu", "Help", kHelpItems},
     {nullptr, "", kHomePageItem},
@@ -125,13 +125,13 @@ constexpr MenuSpec kMenus[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> main_window_controls() {
-    static const std::vector<ControlSpec> controls = build_controls();
+std::span<const ControlLayout> main_window_controls() {
+    static const std::vector<ControlLayout> controls = build_controls();
     return controls;
 }
 
-const ControlSpec& main_window_control(Role role, int index) {
-    for (const ControlSpec& control : main_window_controls()) {
+const ControlLayout& main_window_control(Role role, int index) {
+    for (const ControlLayout& control : main_window_controls()) {
         if (control.role == role && control.index == index) {
             return control;
         }
@@ -139,7 +139,7 @@ const ControlSpec& main_window_control(Role role, int index) {
     throw std::out_of_range("no such control in the main window's layout");
 }
 
-std::string object_name(const ControlSpec& control) {
+std::string object_name(const ControlLayout& control) {
     std::string name = control.name;
     if (control.index >= 0) {
         name += std::to_string(control.index);
@@ -147,9 +147,9 @@ std::string object_name(const ControlSpec& control) {
     return name;
 }
 
-std::span<const ControlSpec* const> main_window_tab_order() {
-    static const std::vector<const ControlSpec*> order = [] {
-        std::vector<const ControlSpec*> o;
+std::span<const ControlLayout* const> main_window_tab_order() {
+    static const std::vector<const ControlLayout*> order = [] {
+        std::vector<const ControlLayout*> o;
         for (Role role : {Role::HtmlListOption, Role::TextListOption, Role::ListPath,
                           Role::AutorunSeconds, Role::DefaultListOption, Role::LinkInterval,
                           Role::DisabledOption, Role::MoverEnabled}) {
@@ -170,8 +170,8 @@ std::span<const ControlSpec* const> main_window_tab_order() {
     return order;
 }
 
-std::span<const LineSpec> main_window_lines() { return kLines; }
+std::span<const LineLayout> main_window_lines() { return kLines; }
 
-std::span<const MenuSpec> main_window_menus() { return kMenus; }
+std::span<const MenuLayout> main_window_menus() { return kMenus; }
 
 }  // namespace pelmorand::layout

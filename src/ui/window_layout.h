@@ -20,14 +20,14 @@ struct TwipsRect {
 // The faces the windows were designed with; each view picks the nearest installed face.
 enum class Face { MsSansSerif, System, Arial, CourierNew };
 
-struct FontSpec {
+struct FontStyle {
     Face face = Face::MsSansSerif;
     double points = 8.25;
     bool bold = false;
 };
 
 // The font of every control without a font of its own.
-inline constexpr FontSpec kControlFont{Face::MsSansSerif, 8.25, false};
+inline constexpr FontStyle kControlFont{Face::MsSansSerif, 8.25, false};
 
 enum class Kind { Heading, Label, Option, CheckBox, Button, TextBox, Indicator };
 
@@ -54,7 +54,7 @@ enum class Role {
     RunButton,           // "RUN"
 };
 
-struct ControlSpec {
+struct ControlLayout {
     Role role = Role::Decoration;
     int index = -1;          // slot or break box, -1 for a single control
     Kind kind = Kind::Label;
@@ -62,7 +62,7 @@ struct ControlSpec {
     const char* caption = "";
     TwipsRect rect;
     const char* tooltip = nullptr;
-    FontSpec font = kControlFont;
+    FontStyle font = kControlFont;
     std::optional<Rgb> text_colour;
 };
 
@@ -71,35 +71,35 @@ inline constexpr int kClientWidth = 6255;
 inline constexpr int kClientHeight = 7950;
 
 // Every control of the main window, in the order they are created.
-std::span<const ControlSpec> main_window_controls();
+std::span<const ControlLayout> main_window_controls();
 // The control with that role (and index); every role in the table is found.
-const ControlSpec& main_window_control(Role role, int index = -1);
+const ControlLayout& main_window_control(Role role, int index = -1);
 // The object name of a control: its name, with its index appended when it has one.
-std::string object_name(const ControlSpec& control);
+std::string object_name(const ControlLayout& control);
 // The controls the Tab key visits, in order.
-std::span<const ControlSpec* const> main_window_tab_order();
+std::span<const ControlLayout* const> main_window_tab_order();
 
 // A line drawn on the main window's surface: the separators and the arrow of the click cycle.
-struct LineSpec {
+struct LineLayout {
     int x1, y1, x2, y2;  // twips
     int width;           // pixels
 };
-std::span<const LineSpec> main_window_lines();
+std::span<const LineLayout> main_window_lines();
 
 // The menu bar.
 enum class Command { SaveOptions, RestoreOptions, None, Exit, GermanHelp, EnglishHelp, HomePage };
-struct MenuItemSpec {
+struct MenuItemLayout {
     Command command;
     const char* name;     // object name
     const char* caption;  // "" for the home page entry: its caption is the address
     bool enabled;
 };
-struct MenuSpec {
+struct MenuLayout {
     const char* name;  // object name; nullptr for an entry on the bar itself
     const char* caption;
-    std::span<const MenuItemSpec> items;
+    std::span<const MenuItemLayout> items;
 };
-std::span<const MenuSpec> main_window_menus();
+std::span<const MenuLayout> main_window_menus();
 
 // The capture's "Info" window.
 struct InfoWindowLayout {
@@ -116,7 +116,7 @@ struct HelpWindowLayout {
     int client_width = 9975;
     int client_height = 6210;
     TwipsRect lines{120, 120, 9735, 5580};
-    FontSpec lines_font{Face::CourierNew, 9.75, true};
+    FontStyle lines_font{Face::CourierNew, 9.75, true};
     TwipsRect close{8640, 5760, 1215, 375};
 };
 inline constexpr HelpWindowLayout kHelpWindow{};

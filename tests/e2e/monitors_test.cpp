@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 struct LayoutCase {
     const char* name;
     std::string screen;  // Xvfb's screen, which spans every monitor
-    std::vector<MonitorSpec> monitors;
+    std::vector<MonitorLayout> monitors;
     Point primary_corner;
     Point primary_size;
 };

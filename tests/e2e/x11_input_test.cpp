@@ -108,7 +108,7 @@ struct MonitorCase {
     const char* name;
     std::string screen;
     std::vector<std::string> server_arguments;
-    std::vector<MonitorSpec> monitors;
+    std::vector<MonitorLayout> monitors;
     ScreenRect primary;
 };
 

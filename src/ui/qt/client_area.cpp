@@ -48,7 +48,7 @@ void ClientArea::refresh_printed_lines() {
 void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QColor ink = palette().color(QPalette::WindowText);
-    for (const layout::LineSpec& line : layout::main_window_lines()) {
+    for (const layout::LineLayout& line : layout::main_window_lines()) {
         QPen pen(ink, line.width);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);

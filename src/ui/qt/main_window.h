@@ -51,7 +51,7 @@ protected:
 
 private:
     void build_controls();
-    QWidget* make_widget(const layout::ControlSpec& spec);
+    QWidget* make_widget(const layout::ControlLayout& placed);
     template <typename Widget>
     Widget* widget(layout::Role role, int index = -1) {
         return static_cast<Widget*>(widgets_.at({role, index}));

@@ -24,10 +24,10 @@ TwipsScale TwipsScale::for_screen(double dpi) {
     return {screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()};
 }
 
-QFont window_font(const layout::FontSpec& spec) {
+QFont window_font(const layout::FontStyle& style) {
     using layout::Face;
     QStringList families;
-    switch (spec.face) {
+    switch (style.face) {
         case Face::MsSansSerif:
             families = {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo",
                         "DejaVu Sans"};
@@ -43,9 +43,9 @@ QFont window_font(const layout::FontSpec& spec) {
     }
     QFont font;
     font.setFamilies(families);
-    font.setStyleHint(spec.face == Face::CourierNew ? QFont::TypeWriter : QFont::SansSerif);
-    font.setPointSizeF(spec.points);
-    font.setBold(spec.bold);
+    font.setStyleHint(style.face == Face::CourierNew ? QFont::TypeWriter : QFont::SansSerif);
+    font.setPointSizeF(style.points);
+    font.setBold(style.bold);
     return font;
 }
 

@@ -15,7 +15,7 @@ namespace pelmorand {
 // A face of the layout as an installed font. Where a face is missing (on Linux all of them are)
 // the nearest installed one stands in: Liberation Sans and Liberation Mono have the widths of
 // Arial and Courier New, and Arial's widths are close to the small dialog face.
-QFont window_font(const layout::FontSpec& spec);
+QFont window_font(const layout::FontStyle& style);
 
 // The font of every control without a font of its own.
 inline QFont control_font() {

@@ -37,7 +37,7 @@ public:
 
 private:
     struct Control {
-        const layout::ControlSpec* spec;
+        const layout::ControlLayout* placed;
         HWND window = nullptr;  // none for an indicator: the window paints it
         std::string shown;      // the model's text the control shows now (text boxes, caption)
     };
@@ -54,15 +54,15 @@ private:
     void handle(Handler&& handler);
     void sync_timer(UINT_PTR id, const TimerControl& control, TimerControl& running);
     void sync_window_state();
-    HFONT font_for(const layout::FontSpec& spec);
+    HFONT font_for(const layout::FontStyle& style);
     Control* find(layout::Role role, int index = -1);
 
     MainWindowModel& model_;
     HWND window_ = nullptr;
     HWND tooltip_ = nullptr;
     win32::Twips twips_;
-    // The fonts at the window's DPI, one per distinct spec of the layout.
-    std::vector<std::pair<layout::FontSpec, HFONT>> fonts_;
+    // The fonts at the window's DPI, one per distinct font style of the layout.
+    std::vector<std::pair<layout::FontStyle, HFONT>> fonts_;
     HFONT printed_font_ = nullptr;
     std::vector<Control> controls_;
     std::array<Rgb, 6> shown_colours_{};

@@ -73,18 +73,18 @@ POINT centred_on_primary(SIZE outer) {
             area.top + (area.bottom - area.top - outer.cy) / 2};
 }
 
-HFONT create_font(const layout::FontSpec& spec, UINT dpi) {
+HFONT create_font(const layout::FontStyle& style, UINT dpi) {
     const wchar_t* face = L"MS Sans Serif";
-    switch (spec.face) {
+    switch (style.face) {
         case layout::Face::MsSansSerif: face = L"MS Sans Serif"; break;
         case layout::Face::System: face = L"System"; break;
         case layout::Face::Arial: face = L"Arial"; break;
         case layout::Face::CourierNew: face = L"Courier New"; break;
     }
-    const int height = -static_cast<int>(spec.points * dpi / 72.0 + 0.5);
-    return ::CreateFontW(height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+    const int height = -static_cast<int>(style.points * dpi / 72.0 + 0.5);
+    return ::CreateFontW(height, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                         spec.face == layout::Face::CourierNew ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS, face);
+                         style.face == layout::Face::CourierNew ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS, face);
 }
 
 COLORREF to_colorref(const Rgb& rgb) {

@@ -33,7 +33,7 @@ SIZE outer_size(SIZE client, DWORD style, DWORD ex_style, bool has_menu, UINT dp
 // Places a window of `outer` size in the middle of the primary monitor's work area.
 POINT centred_on_primary(SIZE outer);
 
-HFONT create_font(const layout::FontSpec& spec, UINT dpi);
+HFONT create_font(const layout::FontStyle& style, UINT dpi);
 COLORREF to_colorref(const Rgb& rgb);
 
 // A model text (UTF-8, or Windows-1252 from older files) as the controls show it.

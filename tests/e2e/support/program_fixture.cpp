@@ -148,9 +148,9 @@ AssertionResult RunningProgramTest::click_check_box(const WindowInfo& window, do
 }
 
 AssertionResult RunningProgramTest::choose_from_program_menu(layout::Command command) {
-    const layout::MenuSpec& program_menu = layout::main_window_menus().front();
+    const layout::MenuLayout& program_menu = layout::main_window_menus().front();
     const auto& items = program_menu.items;
-    const auto item = std::find_if(items.begin(), items.end(), [&](const layout::MenuItemSpec& i) {
+    const auto item = std::find_if(items.begin(), items.end(), [&](const layout::MenuItemLayout& i) {
         return i.command == command;
     });
     if (item == items.end()) {

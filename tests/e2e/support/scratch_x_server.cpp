@@ -73,8 +73,8 @@ ScratchXServer::ScratchXServer(const std::vector<std::string>& extra_arguments,
     display_ = ":" + number;
 }
 
-void ScratchXServer::define_monitors(const std::vector<MonitorSpec>& monitors) const {
-    for (const MonitorSpec& m : monitors) {
+void ScratchXServer::define_monitors(const std::vector<MonitorLayout>& monitors) const {
+    for (const MonitorLayout& m : monitors) {
         // NAME WIDTH/MMxHEIGHT/MM+X+Y at about 96 dpi; a leading "*" makes it the primary one.
         const std::string geometry = std::to_string(m.width) + "/" +
                                      std::to_string(m.width * 254 / 960) + "x" +

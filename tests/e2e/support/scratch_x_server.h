@@ -8,7 +8,7 @@
 namespace pelmorand::e2e {
 
 // A monitor of a desktop of several, as RandR 1.5 defines it.
-struct MonitorSpec {
+struct MonitorLayout {
     std::string name;
     int x = 0;
     int y = 0;
@@ -35,7 +35,7 @@ public:
 
     // Defines the monitors with `xrandr --setmonitor`, each without outputs; throws when xrandr
     // fails.
-    void define_monitors(const std::vector<MonitorSpec>& monitors) const;
+    void define_monitors(const std::vector<MonitorLayout>& monitors) const;
     // Ends the server at once (SIGKILL), as a session that breaks down; waits until it is gone.
     void kill_now();
 
