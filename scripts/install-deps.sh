@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need. Safe to run again.
+# Installs every Debian package the build, the program and the tests need, or only the packages
+# named as arguments (e.g. scripts/build-windows.sh passes the cross-build's). Safe to run again.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,9 @@ packages=(
   # building and checking the Debian package
   dpkg-dev lintian desktop-file-utils appstream
 )
+if (($#)); then
+  packages=("$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
