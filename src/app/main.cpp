@@ -43,6 +43,10 @@ void bring_to_front(QWidget& main_window) {
         }
     }
     window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (QGuiApplication::platformName() == QLatin1String("wayland") && window->isVisible()) {
+        // Mutter brings a minimised Wayland window back only when it is mapped anew.
+        window->hide();
+    }
     window->show();
     window->raise();
     window->activateWindow();
@@ -69,13 +73,18 @@ int main(int argc, char** argv) {
             break;
     }
 
-    // The program moves and reads the X pointer, so its windows belong on the same X display;
-    // a Wayland session with XWayland would otherwise get native Wayland windows.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-
     const pelmorand::DesktopCheck check = pelmorand::check_desktop();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (check.wayland) {
+            // On Wayland the program works through the desktop's portals, and its capture
+            // overlay must be a Wayland surface to see where the user points.
+            qputenv("QT_QPA_PLATFORM", "wayland");
+        } else if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+            // The program moves and reads the X pointer, so its windows belong on the same X
+            // display.
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        }
+    }
     if (!check.problem.empty()) {
         // Said on stderr too, for a start from a terminal or a session log.
         std::cerr << "pelmorand: " << check.problem << '\n';
@@ -93,10 +102,23 @@ int main(int argc, char** argv) {
 
     // One copy per user and display: a later start hands over to the running copy and ends here,
     // before it reads or writes any of the program's files.
+    pelmorand::WaylandPortalCheck portals;
+    if (check.wayland) {
+        portals = pelmorand::check_wayland_portals();
+        if (!portals.problem.empty()) {
+            std::cerr << "pelmorand: " << portals.problem << '\n';
+            QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle,
+                            QString::fromStdString(portals.problem), QMessageBox::Ok);
+            box.exec();
+            return 1;
+        }
+    }
+
     pelmorand::SingleInstance single_instance;
     std::string unguarded_because;
-    const std::optional<pelmorand::InstancePaths> instance_paths =
-        pelmorand::instance_paths(qEnvironmentVariable("DISPLAY").toStdString(), unguarded_because);
+    const std::optional<pelmorand::InstancePaths> instance_paths = pelmorand::instance_paths(
+        qEnvironmentVariable(check.wayland ? "WAYLAND_DISPLAY" : "DISPLAY").toStdString(),
+        unguarded_because);
     if (!instance_paths) {
         std::cerr << "pelmorand: " << unguarded_because
                   << "; starting without the check for a running copy\n";
@@ -116,7 +138,8 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<pelmorand::LinuxDesktop> desktop;
     try {
-        desktop = std::make_unique<pelmorand::LinuxDesktop>();
+        desktop = check.wayland ? std::make_unique<pelmorand::LinuxDesktop>(portals)
+                                : std::make_unique<pelmorand::LinuxDesktop>();
     } catch (const std::exception& error) {
         std::cerr << "pelmorand: " << error.what() << '\n';
         QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle, QString::fromUtf8(error.what()),
@@ -130,6 +153,12 @@ int main(int argc, char** argv) {
     windows.attach(model.state());
     pelmorand::MainWindow window(model);
     QApplication::setWindowIcon(window.windowIcon());
+    if (pelmorand::WaylandInput* wayland = desktop->wayland()) {
+        window.use_capture_overlay([wayland] { return wayland->capture_screen(); },
+                                   [wayland](QScreen* screen, QPointF at) {
+                                       wayland->pointed_and_pressed(screen, at.x(), at.y());
+                                   });
+    }
     single_instance.on_activation([&window] { bring_to_front(window); });
 
     // The load restores surf.ini into the controls before the window is first seen.

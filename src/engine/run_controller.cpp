@@ -1,5 +1,8 @@
 #include "engine/run_controller.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "engine/click_sequencer.h"
 #include "engine/clock.h"
 #include "engine/controls.h"
@@ -30,6 +33,11 @@ void RunController::start_up() {
     controls_.run_ticker.interval_ms = kRunTickMs;
     controls_.capture_poll.interval_ms = kEnterPollMs;
     controls_.window_state = WindowState::Normal;
+    centre_on_primary_monitor();
+    state_.shrinking = false;
+}
+
+void RunController::centre_on_primary_monitor() {
     // The circle stays on the primary monitor, about its centre, whatever lies beside it.
     const ScreenRect monitor = desktop_.screen.primary_monitor();
     const int32_t half_width = to_int32(monitor.width / 2.0);
@@ -37,7 +45,6 @@ void RunController::start_up() {
     state_.center_x = monitor.x + half_width;
     state_.center_y = monitor.y + half_height;
     state_.max_radius = to_int32(half_height * 0.9);
-    state_.shrinking = false;
 }
 
 void RunController::idle_tick() {
@@ -64,7 +71,14 @@ void RunController::idle_tick() {
     const ScreenPoint read = desktop_.pointer.position();
     state_.cursor_x = to_int16(read.x);
     state_.cursor_y = to_int16(read.y);
-    if (cursor_moved(state_)) {
+    const std::optional<double> idle =
+        desktop_.run_session != nullptr ? desktop_.run_session->idle_seconds() : std::nullopt;
+    if (idle) {
+        // The session counts every input of the user, wherever the pointer is: the autorun comes
+        // its seconds after the last one.
+        state_.autorun_at =
+            std::max(state_.autorun_at, clock_now(desktop_.clock) + autorun_seconds() - *idle);
+    } else if (cursor_moved(state_)) {
         state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();
     }
     state_.last_x = state_.cursor_x;
@@ -81,9 +95,42 @@ void RunController::run() {
     state_.click_step = -1;
     state_.watch_from = clock_now(desktop_.clock) + kGraceSeconds;
     hooks_.save_settings();
+    if (desktop_.run_session != nullptr) {
+        centred_on_session_ = false;
+        desktop_.run_session->begin();
+    }
+}
+
+bool RunController::session_allows_tick() {
+    RunSession* session = desktop_.run_session;
+    if (session == nullptr) {
+        return true;
+    }
+    if (const std::optional<std::string> why = session->take_failure()) {
+        stop_run();
+        if (!why->empty()) {
+            hooks_.tell_user(*why);
+        }
+        return false;
+    }
+    if (!session->ready()) {
+        // Nothing moves, clicks or opens while the user is still asked; the grace time before
+        // the user's movement counts starts once the session is granted.
+        state_.watch_from = clock_now(desktop_.clock) + kGraceSeconds;
+        return false;
+    }
+    if (!centred_on_session_) {
+        // The monitor the user chose to share is the one the pointer can be driven on.
+        centre_on_primary_monitor();
+        centred_on_session_ = true;
+    }
+    return true;
 }
 
 void RunController::run_tick() {
+    if (!session_allows_tick()) {
+        return;
+    }
     if (controls_.clicks_enabled == 1 && deadline_passed(desktop_.clock, state_.next_click_at)) {
         click_transition(state_, desktop_);
     }
@@ -113,6 +160,9 @@ void RunController::watch_for_user_movement() {
 }
 
 void RunController::stop_run() {
+    if (desktop_.run_session != nullptr) {
+        desktop_.run_session->end();
+    }
     desktop_.sound.beep();
     controls_.run_ticker.enabled = false;
     state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();

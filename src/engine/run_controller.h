@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace pelmorand {
 
 struct Desktop;
@@ -14,6 +16,7 @@ public:
     virtual void save_settings() = 0;    // write surf.ini
     virtual void load_links() = 0;  // fill the link table from the chosen list
     virtual void open_next_link() = 0;  // pick, open and print the next link
+    virtual void tell_user(const std::string& text) = 0;  // a message box with the program's title
 };
 
 // Decides when a run starts and stops and drives every run tick: the window's load, the idle
@@ -34,11 +37,16 @@ public:
 
 private:
     double autorun_seconds() const;
+    void centre_on_primary_monitor();
+    // Where a run needs a granted session: ends the run when the session failed, and holds every
+    // tick until it is granted. False when this tick must do nothing more.
+    bool session_allows_tick();
 
     RunState& state_;
     Controls& controls_;
     Desktop& desktop_;
     RunHooks& hooks_;
+    bool centred_on_session_ = false;  // the circle follows the monitor the session shares
 };
 
 }  // namespace pelmorand

@@ -7,6 +7,7 @@
 #include "platform/pointer.h"
 #include "platform/program_files.h"
 #include "platform/random_source.h"
+#include "platform/run_session.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 
@@ -26,6 +27,8 @@ struct Desktop {
     Screen& screen;
     ProgramFiles& program_files;
     RandomSource& random;
+    // Only on desktops where driving the pointer needs a granted session (Wayland).
+    RunSession* run_session = nullptr;
 };
 
 }  // namespace pelmorand

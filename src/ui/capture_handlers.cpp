@@ -8,6 +8,12 @@
 namespace pelmorand {
 
 void MainWindowModel::start_capture(int slot) {
+    if (capture_slot_ != slot) {
+        capture_slot_was_active_ = state_.click_active.at(slot);
+    }
+    if (!capture_slot_) {
+        click_step_before_capture_ = state_.click_step;
+    }
     state_.click_active.at(slot) = 1;
     controls_.capture_poll.enabled = true;
     state_.click_step = static_cast<int16_t>(slot);
@@ -37,6 +43,21 @@ void MainWindowModel::on_capture_poll() {
     run_.restore_window();
     show_positions();
     desktop_.sound.beep();
+}
+
+void MainWindowModel::cancel_capture() {
+    if (!capture_slot_) {
+        return;
+    }
+    state_.click_active.at(*capture_slot_) = capture_slot_was_active_;
+    // A run started meanwhile owns the click step; only an untouched one goes back.
+    if (state_.click_step == *capture_slot_ && !controls_.run_ticker.enabled) {
+        state_.click_step = click_step_before_capture_;
+    }
+    capture_slot_.reset();
+    controls_.capture_poll.enabled = false;
+    run_.restore_window();
+    show_positions();
 }
 
 void MainWindowModel::unset_position(int slot) {

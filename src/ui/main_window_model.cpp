@@ -17,11 +17,18 @@ void MainWindowModel::start_up() {
 }
 
 void MainWindowModel::unload() {
+    if (desktop_.run_session != nullptr) {
+        desktop_.run_session->end();
+    }
     controls_.idle_watch.enabled = false;
     controls_.run_ticker.enabled = false;
     controls_.capture_poll.enabled = false;
 }
 
 void MainWindowModel::show_help() { windows_.show_help_window(); }
+
+void MainWindowModel::tell_user(const std::string& text) {
+    desktop_.dialogs.message_box(text, "Pelmorand");
+}
 
 }  // namespace pelmorand

@@ -1,39 +1,124 @@
 #include "platform/qt/linux_desktop.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/data_folder.h"
+#include "platform/wayland/portal_session.h"
 
 namespace pelmorand {
 namespace {
 
-// Under Wayland, XWayland offers a DISPLAY with XTEST and XInput 2, so every X11 check passes,
-// yet XWayland sees the pointer only over X windows and moves only its own copy of it: the
-// autorun would fire while the user works elsewhere and a run could not be stopped by moving
-// the mouse. So a Wayland session is refused however it looks to X11.
+bool set_and_nonempty(const char* value) { return value != nullptr && value[0] != '\0'; }
+
 bool is_wayland_session() {
-    const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
     const char* session_type = std::getenv("XDG_SESSION_TYPE");
-    return (wayland_display != nullptr && wayland_display[0] != '\0') ||
+    return set_and_nonempty(std::getenv("WAYLAND_DISPLAY")) ||
            (session_type != nullptr && std::strcmp(session_type, "wayland") == 0);
 }
 
+// Whether the Wayland display named by WAYLAND_DISPLAY answers: a socket name under
+// XDG_RUNTIME_DIR, or an absolute path.
+bool wayland_display_answers() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!set_and_nonempty(name)) {
+        return false;
+    }
+    std::string path = name;
+    if (path.front() != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!set_and_nonempty(runtime)) {
+            return false;
+        }
+        path = std::string(runtime) + "/" + path;
+    }
+    sockaddr_un address{};
+    if (path.size() >= sizeof(address.sun_path)) {
+        return false;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return answers;
+}
+
+// Under Wayland, XWayland offers a DISPLAY with XTEST and XInput 2, so every X11 check passes,
+// yet XWayland sees the pointer only over X windows and moves only its own copy of it: the
+// autorun would fire while the user works elsewhere and a run could not be stopped by moving
+// the mouse. So a Wayland session is served through its portals or refused, however it looks
+// to X11.
 constexpr const char* kWaylandProblem =
     "This is a Wayland session. Under Wayland no program can read or move the mouse pointer "
     "outside its own windows, so this program could neither keep the computer busy nor notice "
     "when you use the mouse. Please log out and log in again with an X11 session (on the login "
     "screen choose, for example, \"GNOME on Xorg\"), then start the program again.";
 
+constexpr const char* kFirstRunMessage =
+    "To keep the computer busy on this desktop, Pelmorand asks the desktop once per run for "
+    "permission to move the mouse pointer and to read where it is.\n\n"
+    "In the dialog that follows, choose the monitor, switch on \"Allow remote interaction\" and "
+    "press \"Share\". While a run is on, the desktop shows that the screen is being shared: "
+    "that is how Pelmorand sees where the pointer is, so that moving the mouse ends the run. "
+    "Nothing is recorded or sent anywhere.";
+
 }  // namespace
 
 DesktopCheck check_desktop() {
-    const X11SessionCheck x11 = check_x11_session();
     if (is_wayland_session()) {
+        if (wayland_display_answers()) {
+            return {true, "", true};
+        }
         // XWayland's display, when there is one, can still show the message.
-        return {x11.display_opened, kWaylandProblem};
+        return {check_x11_session().display_opened, kWaylandProblem};
     }
+    const X11SessionCheck x11 = check_x11_session();
     return {x11.display_opened, x11.problem};
 }
 
-LinuxDesktop::LinuxDesktop() : input_(std::make_unique<X11Input>()) {}
+WaylandPortalCheck check_wayland_portals() {
+    const PortalOffer offer = probe_portals();
+    WaylandPortalCheck check;
+    check.remote_desktop_version = offer.remote_desktop_version;
+    if (!offer.problem.isEmpty()) {
+        check.problem = "This is a Wayland session, and " + offer.problem.toStdString() +
+                        ". Pelmorand works on Wayland desktops that offer it through their "
+                        "portals (GNOME, KDE Plasma). Here, please log out and log in again with "
+                        "an X11 session (on the login screen choose, for example, \"GNOME on "
+                        "Xorg\"), then start the program again.";
+    }
+    return check;
+}
+
+LinuxDesktop::LinuxDesktop() : x11_(std::make_unique<X11Input>()) {}
+
+LinuxDesktop::LinuxDesktop(const WaylandPortalCheck& portals)
+    : canberra_sound_(std::make_unique<CanberraSound>()) {
+    // Beside surf.ini, in a file of its own.
+    const std::string grant_file = writable_data_folder(files_.program_folder()) + "/portal-grant";
+    wayland_ = std::make_unique<WaylandInput>(portals.remote_desktop_version, grant_file, [] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Pelmorand"),
+                        QString::fromUtf8(kFirstRunMessage), QMessageBox::Ok);
+        box.exec();
+    });
+}
+
+Desktop LinuxDesktop::bundle() {
+    if (wayland_) {
+        return {*wayland_, *wayland_, browser_, clock_, *canberra_sound_, dialogs_,
+                *wayland_, files_,    random_,  wayland_.get()};
+    }
+    return {*x11_, *x11_, browser_, clock_, qt_sound_, dialogs_, *x11_, files_, random_};
+}
 
 }  // namespace pelmorand

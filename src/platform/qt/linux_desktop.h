@@ -7,37 +7,53 @@
 #include "platform/fixed_seed_random.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/steady_clock.h"
+#include "platform/wayland/wayland_desktop.h"
 #include "platform/x11/x11_input.h"
 
 namespace pelmorand {
 
-// Whether this session offers what the program needs (an X display with XTEST and XInput 2.1;
-// a Wayland-only session does not). Called before the toolkit starts, since the toolkit cannot
-// open a window without a display.
+// Whether this session offers what the program needs: an X display with XTEST and XInput 2.1, or
+// a Wayland display (whose portals are checked once the toolkit runs, see
+// check_wayland_portals). Called before the toolkit starts, since the toolkit cannot open a
+// window without a display.
 struct DesktopCheck {
     bool can_open_windows = false;  // a display is there: a problem can be shown in a message box
     std::string problem;            // empty when the desktop is usable; else a sentence for the user
+    bool wayland = false;           // usable as a Wayland desktop: the toolkit runs as a Wayland client
 };
 DesktopCheck check_desktop();
 
-// The desktop of a Linux X11 session: the pointer, the Enter key and the monitors through the
-// program's own X connection, the rest through Qt. Create it only after check_desktop() found no
-// problem and after the QApplication exists.
+// On a Wayland desktop, after the QApplication exists: what the portals offer. `problem` is
+// empty when the program can run, else the sentence for the user, naming what is missing.
+struct WaylandPortalCheck {
+    std::string problem;
+    unsigned remote_desktop_version = 0;
+};
+WaylandPortalCheck check_wayland_portals();
+
+// The desktop of a Linux session. On X11: the pointer, the Enter key and the monitors through the
+// program's own X connection. On Wayland: the same through the desktop portals, with a session
+// per run, and the bell through the sound theme. The rest through Qt. Create it only after the
+// checks found no problem and after the QApplication exists.
 class LinuxDesktop {
 public:
-    // Throws std::runtime_error with a sentence for the user when the X display cannot be
+    // X11. Throws std::runtime_error with a sentence for the user when the X display cannot be
     // opened after all (it went away since check_desktop()).
     LinuxDesktop();
+    // Wayland, with the portal's version from check_wayland_portals().
+    explicit LinuxDesktop(const WaylandPortalCheck& portals);
 
-    Desktop bundle() {
-        return {*input_, *input_, browser_, clock_, sound_, dialogs_, *input_, files_, random_};
-    }
+    Desktop bundle();
+    // The Wayland backend, for the capture overlay; nullptr on X11.
+    WaylandInput* wayland() { return wayland_.get(); }
 
 private:
-    std::unique_ptr<X11Input> input_;
+    std::unique_ptr<X11Input> x11_;
+    std::unique_ptr<WaylandInput> wayland_;
     QtBrowser browser_;
     SteadyClock clock_;
-    QtSound sound_;
+    QtSound qt_sound_;
+    std::unique_ptr<CanberraSound> canberra_sound_;
     QtDialogs dialogs_;
     QtProgramFiles files_;
     FixedSeedRandom random_;

@@ -4,9 +4,12 @@
 #include <QSize>
 #include <QTimer>
 #include <array>
+#include <functional>
+#include <memory>
 #include <map>
 #include <utility>
 
+#include "ui/qt/capture_overlay.h"
 #include "ui/qt/twips.h"
 #include "ui/window_layout.h"
 
@@ -43,6 +46,10 @@ public:
     // The size the window keeps in the normal state: the client area of the layout with the menu
     // bar above it. The window manager's frame comes on top.
     QSize fixed_size() const { return fixed_size_; }
+    // Where the global Enter key cannot be read (Wayland): a capture is made on a pointing
+    // overlay, whose point goes to `pointed` before the capture's poll runs.
+    void use_capture_overlay(std::function<QScreen*()> screen,
+                             std::function<void(QScreen*, QPointF)> pointed);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +107,8 @@ private:
     bool first_show_ = true;
     bool restoring_ = false;  // a restore to normal was asked for and may not have arrived yet
     bool closed_ = false;
+    std::unique_ptr<CaptureOverlay> capture_overlay_;
+    bool hidden_for_minimise_ = false;  // Wayland: minimised, to come back through hide and show
 };
 
 }  // namespace pelmorand

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "platform/geometry.h"
+#include "platform/wayland/shared_monitor.h"
+
+class QDBusMessage;
+class QDBusServiceWatcher;
+
+namespace pelmorand {
+
+// What the desktop's portals offer for driving and reading the pointer, read once at start.
+struct PortalOffer {
+    QString problem;              // empty when the program can run; else a sentence naming the gap
+    unsigned remote_desktop_version = 0;  // 2 and later can keep the user's grant
+};
+// Asks the session bus (blocking, with a time-out; called once at start before any window shows).
+PortalOffer probe_portals();
+
+// One remote-desktop session of the desktop portal (org.freedesktop.portal.RemoteDesktop with a
+// ScreenCast stream of one monitor that carries the pointer's position), over Qt D-Bus. Every
+// call is asynchronous: requests answer through the portal's Request objects, whose Response
+// signal is subscribed before each call. Pointer calls go out one at a time, each after the
+// previous one's reply, since the portal may otherwise reorder them (a press overtaking the move
+// before it).
+class PortalSession final : public QObject {
+    Q_OBJECT
+public:
+    struct Started {
+        unsigned stream_node = 0;
+        ScreenRect monitor;         // the shared monitor in logical pixels
+        int pipewire_fd = -1;       // the caller owns it
+        QString restore_token;      // the grant to offer next time; empty when none
+    };
+    using StartedHandler = std::function<void(const Started&)>;
+    // A sentence for the user, "" when the user needs no message.
+    using FailedHandler = std::function<void(const QString&)>;
+
+    PortalSession(unsigned remote_desktop_version, StartedHandler started, FailedHandler failed);
+    ~PortalSession() override;  // closes the session
+
+    // Asks for the session: the dialog appears unless `restore_token` still holds a grant.
+    void start(const QString& restore_token);
+    // Pointer motion to a point in the stream's logical pixels; only the latest waiting motion
+    // is kept when the portal is slower than the caller.
+    void move_pointer(LogicalPoint to);
+    void click_left();
+
+private slots:
+    void request_answered(uint response, const QVariantMap& results);
+    void session_closed(const QVariantMap& details);
+
+private:
+    using Answer = std::function<void(const QVariantMap&)>;
+    void call_request(const QString& interface, const QString& method, QList<QVariant> arguments,
+                      QVariantMap options, Answer answer);
+    void created(const QVariantMap& results);
+    void sources_selected();
+    void devices_selected();
+    void started(const QVariantMap& results);
+    void fail(const QString& why);
+    void send_next_pointer_call();
+
+    unsigned version_;
+    StartedHandler on_started_;
+    FailedHandler on_failed_;
+    QString sender_path_part_;
+    QString pending_request_path_;
+    Answer pending_answer_;
+    QDBusObjectPath session_;
+    unsigned stream_node_ = 0;
+    QString restore_token_;
+    std::unique_ptr<QDBusServiceWatcher> portal_watch_;
+    bool failed_ = false;
+    std::deque<std::unique_ptr<QDBusMessage>> pointer_calls_;
+    bool pointer_call_out_ = false;
+    int token_counter_ = 0;
+};
+
+}  // namespace pelmorand

@@ -1,0 +1,101 @@
+#include "ui/qt/capture_overlay.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace pelmorand {
+namespace {
+
+// Barely visible, so the user sees what lies below, yet a surface that takes the pointer.
+constexpr int kShadeAlpha = 12;
+const char* const kHint =
+    "Point at the place to click and press Enter (or click there). Escape cancels.";
+
+}  // namespace
+
+CaptureOverlay::CaptureOverlay(Hooks hooks) : QWidget(nullptr), hooks_(std::move(hooks)) {
+    setObjectName(QStringLiteral("captureOverlay"));
+    setWindowTitle(QStringLiteral("Pelmorand: point at a position"));
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CaptureOverlay::open() {
+    if (isVisible()) {
+        return;
+    }
+    screen_ = hooks_.screen ? hooks_.screen() : QGuiApplication::primaryScreen();
+    last_pointer_ = {-1, -1};
+    if (screen_ != nullptr) {
+        setScreen(screen_);
+        setGeometry(screen_->geometry());
+    }
+    showFullScreen();
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+void CaptureOverlay::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, kShadeAlpha));
+    const QString hint = QString::fromUtf8(kHint);
+    QFont font = painter.font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    painter.setFont(font);
+    const QRect text = painter.fontMetrics().boundingRect(hint).adjusted(-12, -6, 12, 6);
+    const QRect band(QPoint((width() - text.width()) / 2, 24), text.size());
+    painter.fillRect(band, QColor(255, 255, 225, 235));
+    painter.setPen(Qt::black);
+    painter.drawText(band, Qt::AlignCenter, hint);
+}
+
+void CaptureOverlay::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            QPointF at = last_pointer_;
+            if (at.x() < 0) {
+                // No motion seen over the overlay yet: where the toolkit last saw the pointer.
+                at = mapFromGlobal(QCursor::pos(screen_ != nullptr ? screen_ : screen()));
+            }
+            point_at(at);
+            return;
+        }
+        case Qt::Key_Escape:
+            hide();
+            if (hooks_.cancelled) {
+                hooks_.cancelled();
+            }
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void CaptureOverlay::mouseMoveEvent(QMouseEvent* event) { last_pointer_ = event->position(); }
+
+void CaptureOverlay::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        point_at(event->position());
+    }
+}
+
+void CaptureOverlay::point_at(QPointF local) {
+    QScreen* screen = screen_ != nullptr ? screen_ : this->screen();
+    // Relative to the monitor's corner, whatever place the window was given.
+    const QPointF on_screen = local + QPointF(geometry().topLeft() - screen->geometry().topLeft());
+    hide();
+    if (hooks_.pointed) {
+        hooks_.pointed(screen, on_screen);
+    }
+}
+
+}  // namespace pelmorand
