@@ -122,7 +122,10 @@ TEST_F(AGrantedRun, AMoveOfTheUsersHandStopsItWithABeepAndTheWindowBack) {
 
 TEST_F(ProgramOnGnomeTest, ARunClicksAWaylandWindowAtTheCapturedPositions) {
     WaylandTargetWindow target;
-    ASSERT_TRUE(wait_until([&] { return robot_->frame().count_like(kTargetGreen, 8) > 1000000; }, 10s))
+    const Point monitor = robot_->monitor_size();
+    ASSERT_TRUE(wait_until(
+        [&] { return robot_->frame().count_like(kTargetGreen, 8) == long(monitor.x) * monitor.y; },
+        10s))
         << "the target window does not cover the monitor";
     take_desktop_picture();
     // In the bottom corners, beside the centred main window.
@@ -148,20 +151,29 @@ TEST_F(ProgramOnGnomeTest, ARunClicksAWaylandWindowAtTheCapturedPositions) {
 TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
     given_settings({.autorun_disabled = true, .info_window_hidden = true});
     start_and_wait_for_window();
-    const Point spot{1100, 150};
+    const Point spot{1100, 850};
+    const Frame before = robot_->frame();
     ASSERT_TRUE(press_control(layout::Role::PositionButton, 2));
-    ASSERT_TRUE(main_window_goes_away(10s)) << "the capture did not begin";
+    ASSERT_TRUE(wait_until([&] { return capture_overlay_shows(); }, 10s))
+        << "no overlay with its hint came up";
+    // The user must see what to point at: apart from its hint, the overlay only tints the
+    // monitor.
+    const Frame overlaid = robot_->frame();
+    const long hidden = overlaid.count_changed(before, 24);
+    EXPECT_LT(hidden, long(overlaid.width) * overlaid.height / 20)
+        << hidden << " pixels changed under the overlay: it hides the desktop";
     user_->move_to(spot);
     ASSERT_TRUE(wait_until([&] { return robot_->pointer() == spot; }, 5s));
     user_->wake_keyboard();
-    // Enter, as a person presses it, until the overlay has taken it and the window is back.
-    ASSERT_TRUE(wait_until(
-        [&] {
-            user_->tap_key(kKeyReturn);
-            return main_window_shows();
-        },
-        10s, 1000ms))
+    // Enter; a person who sees the overlay stay presses it once more. (A second Enter after the
+    // overlay has gone would land in the main window.)
+    user_->tap_key(kKeyReturn);
+    if (!wait_until([&] { return !capture_overlay_shows(); }, 3s)) {
+        user_->tap_key(kKeyReturn);
+    }
+    ASSERT_TRUE(wait_until([&] { return !capture_overlay_shows(); }, 10s))
         << "Enter on the overlay did not end the capture";
+    ASSERT_TRUE(main_window_appears(10s));
     ASSERT_TRUE(choose_save_options());
     EXPECT_TRUE(settings_saved_as(e2e::surf_ini_bytes(
         {.positions = {{2, spot}}, .autorun_disabled = true, .info_window_hidden = true})));
@@ -171,18 +183,21 @@ TEST_F(ProgramOnGnomeTest, ARefusedDialogGivesAMessageAndNoRun) {
     given_settings({.autorun_seconds = "2"});
     start_and_wait_for_window();
     ASSERT_TRUE(refuse_the_run(60s)) << program_->output();
+    const std::optional<Point> left_at = robot_->pointer();  // where the Cancel button was
+    // The message box comes into the accessibility tree before its text: wait for the text.
     std::optional<std::vector<std::string>> message;
-    ASSERT_TRUE(wait_until([&] { return (message = program_message()).has_value(); }, 10s))
+    ASSERT_TRUE(wait_until(
+        [&] { return (message = program_message()).has_value() && message->size() >= 3; }, 10s))
         << "no message after the refusal";
     std::string text;
     for (const std::string& line : *message) {
         text += line + "\n";
     }
     std::cout << "the message:\n" << text;
-    EXPECT_NE(text.find("ortal"), std::string::npos) << "the message does not name the portal";
+    EXPECT_NE(text.find("no run"), std::string::npos) << "the message does not say that no run began";
     ASSERT_TRUE(acknowledge_program_message());
     EXPECT_TRUE(main_window_appears(10s)) << "the main window did not come back";
-    EXPECT_FALSE(wait_until([&] { return robot_->pointer() != kRestingPlace; }, 3s))
+    EXPECT_FALSE(wait_until([&] { return robot_->pointer() != left_at; }, 3s))
         << "the pointer moved without a grant, to " << robot_->pointer().value_or(Point{});
     EXPECT_TRUE(program_->running()) << "the program ended";
 }

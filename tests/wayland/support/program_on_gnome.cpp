@@ -17,9 +17,10 @@ namespace {
 // A channel difference that counts as a change of the picture (gradients and the overlay's
 // near transparency stay under it).
 constexpr int kPictureTolerance = 12;
-// The main window takes about 300 × 420 pixels on the virtual monitor: well over this many
-// pixels differ from the empty desktop while it shows.
-constexpr long kWindowPixels = 80000;
+// The main window takes about 300 × 420 pixels on the virtual monitor; at least a third of them
+// differ from the empty desktop while it shows, even when Mutter shades it. (Messages of the
+// program and the portal's dialog, which may take as much room, are told apart otherwise.)
+constexpr long kWindowPixels = 40000;
 
 std::string env(const char* name) {
     const char* value = std::getenv(name);
@@ -110,6 +111,13 @@ AssertionResult ProgramOnGnomeTest::main_window_goes_away(std::chrono::milliseco
         return AssertionFailure() << "the main window stayed on the monitor";
     }
     return AssertionSuccess();
+}
+
+bool ProgramOnGnomeTest::capture_overlay_shows() {
+    // The hint's pale yellow band, a line of text high, centred at the top: nearly opaque, so
+    // whatever lies under it shifts its colour only a little.
+    const Frame now = robot_->frame();
+    return now.find({245, 245, 216}, 14, 3000, Rect{0, 0, now.width, 100}).has_value();
 }
 
 std::optional<AccessibleTree::Node> ProgramOnGnomeTest::program_application() {

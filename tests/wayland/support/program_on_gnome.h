@@ -71,6 +71,8 @@ protected:
         std::chrono::milliseconds within = std::chrono::seconds(20));
     ::testing::AssertionResult main_window_goes_away(
         std::chrono::milliseconds within = std::chrono::seconds(20));
+    // Whether the capture's overlay shows its one-line hint at the top of the monitor.
+    bool capture_overlay_shows();
     // The texts of the message box the program shows now, if any (its title, text and buttons).
     std::optional<std::vector<std::string>> program_message();
     // surf.ini holds exactly `bytes`, within the time.
