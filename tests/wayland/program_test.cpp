@@ -45,8 +45,10 @@ protected:
         window_at_ = std::chrono::steady_clock::now();
         ASSERT_TRUE(grant_the_run(60s, &messages_)) << program_->output();
         asked_after_ = std::chrono::steady_clock::now() - window_at_;
+        // The robot left the pointer on the dialog's Share button.
+        const std::optional<Point> after_the_grant = robot_->pointer();
         ASSERT_TRUE(main_window_goes_away()) << "no run after the grant";
-        ASSERT_TRUE(wait_until([&] { return robot_->pointer() != kRestingPlace; }, 10s))
+        ASSERT_TRUE(wait_until([&] { return robot_->pointer() != after_the_grant; }, 10s))
             << "the mover did not move the pointer";
     }
 

@@ -39,6 +39,12 @@ void ProgramOnGnomeTest::SetUp() {
     robot_->move_to(kRestingPlace);
     ASSERT_TRUE(wait_until([&] { return robot_->pointer() == kRestingPlace; }, 10s))
         << "the pointer does not read back";
+    // The portal keeps a dialog up after the program that asked has ended (an earlier case's
+    // program may have asked again as it ended): the user closes it.
+    if (portal_share_button(robot_->frame())) {
+        ASSERT_TRUE(refuse_portal_dialog(*robot_, 1s)) << "a portal dialog of an earlier case stays";
+        robot_->move_to(kRestingPlace);
+    }
     // The empty desktop: a window of an earlier case may take a moment to go.
     Frame previous = robot_->frame();
     ASSERT_TRUE(wait_until(
