@@ -157,9 +157,14 @@ TEST_F(HarnessTest, SeesAWindowComeAndGoAndItsClicks) {
         using Event = WaylandTargetWindow::ButtonEvent;
         EXPECT_EQ(target.events(), (std::vector<Event>{{true, {500, 600}}, {false, {500, 600}}}));
     }
-    EXPECT_TRUE(wait_until(
-        [&] { return robot_->frame().count_like(kTargetGreen, 8) == green_before; }, 10s))
-        << "the window's picture stayed after it closed";
+    const std::uint64_t buffers_then = robot_->buffers_seen();
+    if (!wait_until([&] { return robot_->frame().count_like(kTargetGreen, 8) == green_before; },
+                    10s)) {
+        robot_->frame().save_ppm("/tmp/pelmorand-wayland-harness-window.ppm");
+        ADD_FAILURE() << "the window's picture stayed after it closed ("
+                      << robot_->buffers_seen() - buffers_then
+                      << " buffers since; picture in /tmp/pelmorand-wayland-harness-window.ppm)";
+    }
     EXPECT_TRUE(wait_until([&] { return robot_->frame().count_changed(desktop, 8) < 100; }, 10s));
 }
 

@@ -114,8 +114,12 @@ TEST_F(AGrantedRun, AMoveOfTheUsersHandStopsItWithABeepAndTheWindowBack) {
         },
         10s));
     const int beeps_before = beeps();
-    user_->move_by(3, 2);
-    ASSERT_TRUE(main_window_appears(10s)) << "a move of a few pixels did not stop the run";
+    // A nudge of the mouse: ten small steps within half a second, as a hand makes them.
+    for (int i = 0; i < 10; ++i) {
+        user_->move_by(i % 2 == 0 ? 3 : -2, 2);
+        std::this_thread::sleep_for(50ms);  // the hand's pace, not a wait for anything
+    }
+    ASSERT_TRUE(main_window_appears(10s)) << "a nudge of the mouse did not stop the run";
     EXPECT_TRUE(wait_until([&] { return beeps() > beeps_before; }, 5s)) << "no beep at the stop";
     const auto left_at = robot_->pointer();
     EXPECT_FALSE(wait_until([&] { return robot_->pointer() != left_at; }, 1500ms))
