@@ -177,6 +177,10 @@ measure() {
   local t0 c0 x0 t1 c1 x1 peak w0 w1
   local -a shared
   mapfile -t shared < <(wine_shared_pids "$pid")
+  if ((${#shared[@]})); then
+    echo "  Wine's shared processes counted: $(ps -o comm= -p "$(IFS=,; echo "${shared[*]}")" |
+      sort | uniq -c | awk '{ printf "%s%s", sep, $2 ($1 > 1 ? " x" $1 : ""); sep = ", " }')" >&2
+  fi
   t0=$(now); c0=$(cpu_ticks "$pid"); x0=$(cpu_ticks "$xvfb_pid"); w0=$(ticks_of "${shared[@]}")
   sleep "$duration"
   t1=$(now); c1=$(cpu_ticks "$pid"); x1=$(cpu_ticks "$xvfb_pid"); w1=$(ticks_of "${shared[@]}")
