@@ -12,7 +12,9 @@
 #   (bench/win32/bare_sendinput_loop.cpp) polling GetCursorPos every 100 ms as the idle watch
 #   does, then moving the pointer with SendInput every 50 ms as the run does.
 # For each: CPU share of one core (utime + stime from /proc/PID/stat over the phase), peak
-# resident memory (VmHWM from /proc/PID/status), and the X server's CPU share meanwhile. Under
+# resident memory over the phase (VmHWM from /proc/PID/status, reset through
+# /proc/PID/clear_refs when the phase starts), the peak since the process started (start-up
+# included), and the X server's CPU share meanwhile. Under
 # Wine the measured process is the program's own (wine execs into it, so it keeps the pid); the
 # processes Wine runs for every program of the prefix (wineserver, explorer.exe /desktop,
 # services.exe, winedevice.exe, plugplay.exe, svchost.exe, rpcss.exe: every process with the
@@ -170,30 +172,35 @@ ticks_of() {
 }
 
 # Measures process $1 for $duration seconds; prints "cpu_percent peak_mib xvfb_cpu_percent
-# wine_cpu_percent private_mib shared_mib anonymous_mib" (the last three at the end of the
-# phase; wine_cpu_percent is Wine's shared processes', 0 without a Windows build).
+# wine_cpu_percent private_mib shared_mib anonymous_mib start_peak_mib" (wine_cpu_percent is
+# Wine's shared processes', 0 without a Windows build; private, shared and anonymous at the end
+# of the phase; the last, the peak since the process started).
 measure() {
   local pid=$1
-  local t0 c0 x0 t1 c1 x1 peak w0 w1
+  local t0 c0 x0 t1 c1 x1 peak w0 w1 start_peak
   local -a shared
   mapfile -t shared < <(wine_shared_pids "$pid")
   if ((${#shared[@]})); then
     echo "  Wine's shared processes counted: $(ps -o comm= -p "$(IFS=,; echo "${shared[*]}")" |
       sort | uniq -c | awk '{ printf "%s%s", sep, $2 ($1 > 1 ? " x" $1 : ""); sep = ", " }')" >&2
   fi
+  start_peak=$(peak_kib "$pid")
+  echo 5 >"/proc/$pid/clear_refs"  # the peak from here on
   t0=$(now); c0=$(cpu_ticks "$pid"); x0=$(cpu_ticks "$xvfb_pid"); w0=$(ticks_of "${shared[@]}")
   sleep "$duration"
   t1=$(now); c1=$(cpu_ticks "$pid"); x1=$(cpu_ticks "$xvfb_pid"); w1=$(ticks_of "${shared[@]}")
   peak=$(peak_kib "$pid")
+  start_peak=$((peak > start_peak ? peak : start_peak))
   # Wine's processes: the ticks of those alive at both ends.
   local wine_ticks
   wine_ticks=$(awk 'NR == FNR { before[$1] = $2; next } ($1 in before) { sum += $2 - before[$1] }
                     END { print sum + 0 }' <(echo "$w0") <(echo "$w1"))
   awk -v c="$((c1 - c0))" -v x="$((x1 - x0))" -v w="$wine_ticks" -v t0="$t0" -v t1="$t1" \
-      -v hz="$ticks_per_second" -v peak="$peak" -v rollup="$(rollup_mib "$pid")" 'BEGIN {
+      -v hz="$ticks_per_second" -v peak="$peak" -v rollup="$(rollup_mib "$pid")" \
+      -v start_peak="$start_peak" 'BEGIN {
         wall = t1 - t0
-        printf "%.2f %.1f %.2f %.2f %s\n", 100 * c / hz / wall, peak / 1024, 100 * x / hz / wall,
-               100 * w / hz / wall, rollup }'
+        printf "%.2f %.1f %.2f %.2f %s %.1f\n", 100 * c / hz / wall, peak / 1024, 100 * x / hz / wall,
+               100 * w / hz / wall, rollup, start_peak / 1024 }'
 }
 
 # The X pointer's position, "x y".
@@ -209,7 +216,7 @@ wait_for_pointer_motion() {
   done
 }
 
-declare -A cpu mem xcpu wcpu priv shared anon
+declare -A cpu mem xcpu wcpu priv shared anon since_start
 phases=()
 
 phase_label() {
@@ -235,7 +242,7 @@ measure_program() {
   wait_for_state Normal
   sleep 3  # let the start-up settle before measuring
   read -r cpu[$idle] mem[$idle] xcpu[$idle] wcpu[$idle] priv[$idle] shared[$idle] anon[$idle] \
-    < <(measure "$pid")
+    since_start[$idle] < <(measure "$pid")
   [ "$(window_state)" = Normal ] || { echo "the idle watch started a run during the measurement" >&2; exit 1; }
   end_program "$pid"
   phases+=("$idle")
@@ -247,7 +254,7 @@ measure_program() {
   wait_for_pointer_motion "$name in a run"
   sleep 2
   read -r cpu[$run] mem[$run] xcpu[$run] wcpu[$run] priv[$run] shared[$run] anon[$run] \
-    < <(measure "$pid")
+    since_start[$run] < <(measure "$pid")
   [ "$(window_state)" = Iconic ] || { echo "the run stopped during the measurement" >&2; exit 1; }
   end_program "$pid"
   phases+=("$run")
@@ -265,7 +272,7 @@ measure_bare_loop() {
   fi
   sleep 2
   read -r cpu[$phase] mem[$phase] xcpu[$phase] wcpu[$phase] priv[$phase] shared[$phase] anon[$phase] \
-    < <(measure "$pid")
+    since_start[$phase] < <(measure "$pid")
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   phases+=("$phase")
@@ -285,13 +292,15 @@ if [ -n "$windows_build" ]; then
 fi
 
 echo
-printf '%-44s %12s %14s %14s %14s %12s %12s %12s\n' "over ${duration} s each" "CPU (% core)" \
-  "peak RSS (MiB)" "Xvfb CPU (%)" "Wine svc CPU" "private MiB" "shared MiB" "anon MiB"
+printf '%-44s %12s %14s %16s %14s %14s %12s %12s %12s\n' "over ${duration} s each" "CPU (% core)" \
+  "peak RSS (MiB)" "since start (MiB)" "Xvfb CPU (%)" "Wine svc CPU" "private MiB" "shared MiB" \
+  "anon MiB"
 for phase in "${phases[@]}"; do
   wine_column=-
   [[ "$phase" == wine_* ]] && wine_column=${wcpu[$phase]}
-  printf '%-44s %12s %14s %14s %14s %12s %12s %12s\n' "$(phase_label "$phase")" "${cpu[$phase]}" "${mem[$phase]}" \
-    "${xcpu[$phase]}" "$wine_column" "${priv[$phase]}" "${shared[$phase]}" "${anon[$phase]}"
+  printf '%-44s %12s %14s %16s %14s %14s %12s %12s %12s\n' "$(phase_label "$phase")" "${cpu[$phase]}" \
+    "${mem[$phase]}" "${since_start[$phase]}" "${xcpu[$phase]}" "$wine_column" "${priv[$phase]}" \
+    "${shared[$phase]}" "${anon[$phase]}"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "n/a" }'; }
 echo
@@ -311,7 +320,8 @@ if [ -n "$windows_build" ]; then
     "($(ratio "$(with_wine "${cpu[wine_run]}" "${wcpu[wine_run]}")" \
               "$(with_wine "${cpu[wine_bare_move]}" "${wcpu[wine_bare_move]}")")x with Wine's processes)," \
     "memory idle $(ratio "${mem[wine_idle]}" "${mem[wine_bare_watch]}")x," \
-    "memory run $(ratio "${mem[wine_run]}" "${mem[wine_bare_move]}")x"
+    "memory run $(ratio "${mem[wine_run]}" "${mem[wine_bare_move]}")x," \
+    "peak since start $(ratio "${since_start[wine_run]}" "${since_start[wine_bare_move]}")x"
   echo "Wine's shared processes now: $(ps -o comm= -p "$(wine_shared_pids 0 | paste -sd, -)" | sort | uniq -c |
     awk '{ printf "%s%s", sep, $2 ($1 > 1 ? " x" $1 : ""); sep = ", " }'),"\
     "$(ps -o rss= -p "$(wine_shared_pids 0 | paste -sd, -)" | awk '{ s += $1 } END { printf "%.1f", s / 1024 }') MiB resident together"
