@@ -88,7 +88,7 @@ protected:
     // Starts the target window and then the program, whose window comes up in front of it.
     void start_over_target() {
         start_target();
-        start_and_wait_for_window();
+        if (!HasFatalFailure()) start_and_wait_for_window();
     }
 
     void start_target() {
@@ -167,7 +167,7 @@ TEST_F(WineProgramTest, AHeldEnterWhileTheInfoWindowHasTheFocusCapturesThePointe
     // The info window comes with the capture; no autorun while the user works.
     Settings settings{.autorun_disabled = true};
     given_settings(settings);
-    start_over_target();
+    ASSERT_NO_FATAL_FAILURE(start_over_target());
     const WindowInfo window = main_window();
 
     ASSERT_TRUE(start_capture(kSlot));
