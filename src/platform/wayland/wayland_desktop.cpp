@@ -113,6 +113,7 @@ EnterKeyState WaylandInput::read() {
 }
 
 void WaylandInput::pointed_and_pressed(ScreenPoint at) {
+    qCInfo(wayland_log, "pointed at %d,%d", at.x, at.y);
     echo_.pointed(at);
     enter_pressed_ = true;
 }
@@ -160,6 +161,7 @@ void WaylandInput::begin() {
     }
     failure_.reset();
     phase_ = Phase::Asking;
+    qCInfo(wayland_log, "run session asked for");
     if (file_exists(grant_file_)) {
         open_session();
         return;
@@ -199,6 +201,9 @@ void WaylandInput::open_session() {
                     monitor_->buffer_width = width;
                     monitor_->buffer_height = height;
                     if (phase_ == Phase::Streaming) {
+                        qCInfo(wayland_log, "sharing the monitor at %d,%d (%dx%d logical, %dx%d pixels)",
+                               monitor_->logical.x, monitor_->logical.y, monitor_->logical.width,
+                               monitor_->logical.height, width, height);
                         phase_ = Phase::Running;
                         echo_.restart_reports();
                     }
@@ -246,6 +251,9 @@ void WaylandInput::fail(const std::string& why) {
 }
 
 void WaylandInput::end() {
+    if (phase_ != Phase::Idle) {
+        qCInfo(wayland_log, "run session closed");
+    }
     phase_ = Phase::Idle;
     failure_.reset();
     watchdog_.stop();

@@ -1,14 +1,18 @@
 #include "ui/qt/capture_overlay.h"
 
 #include <QCursor>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
 namespace pelmorand {
 namespace {
+
+Q_LOGGING_CATEGORY(lcCapture, "pelmorand.capture")
 
 // Barely visible, so the user sees what lies below, yet a surface that takes the pointer.
 constexpr int kShadeAlpha = 12;
@@ -38,6 +42,7 @@ void CaptureOverlay::open() {
         setGeometry(screen_->geometry());
     }
     showFullScreen();
+    qCDebug(lcCapture) << "overlay on" << (screen_ != nullptr ? screen_->name() : QString()) << geometry();
     raise();
     activateWindow();
     setFocus();
@@ -58,6 +63,7 @@ void CaptureOverlay::paintEvent(QPaintEvent*) {
 }
 
 void CaptureOverlay::keyPressEvent(QKeyEvent* event) {
+    qCDebug(lcCapture) << "key" << event->key();
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: {
@@ -80,9 +86,18 @@ void CaptureOverlay::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void CaptureOverlay::mouseMoveEvent(QMouseEvent* event) { last_pointer_ = event->position(); }
+void CaptureOverlay::mouseMoveEvent(QMouseEvent* event) {
+    qCDebug(lcCapture) << "motion" << event->position();
+    last_pointer_ = event->position();
+}
+
+void CaptureOverlay::enterEvent(QEnterEvent* event) {
+    // The pointer may come in and rest: its place is known from here on, without any motion.
+    last_pointer_ = event->position();
+}
 
 void CaptureOverlay::mousePressEvent(QMouseEvent* event) {
+    qCDebug(lcCapture) << "press" << event->button() << event->position();
     if (event->button() == Qt::LeftButton) {
         point_at(event->position());
     }
