@@ -7,7 +7,9 @@
 #   run         the program in a run with the mouse mover on (surf.ini: autorun after 1 s)
 #   bare loop   bare_xlib_loop
 # For each: CPU share of one core (utime + stime from /proc/PID/stat over the phase), peak
-# resident memory (VmHWM from /proc/PID/status), and the X server's CPU share meanwhile.
+# resident memory over the phase (VmHWM from /proc/PID/status, reset through
+# /proc/PID/clear_refs when the phase starts), the peak since the process started (start-up
+# included), and the X server's CPU share meanwhile.
 #   bench/idle_benchmark.sh [SECONDS] [BUILD_DIR]     defaults: 60, build
 set -euo pipefail
 
@@ -105,27 +107,32 @@ rollup_mib() {
 }
 
 # Measures process $1 for $duration seconds; prints "cpu_percent peak_mib xvfb_cpu_percent
-# private_mib shared_mib anonymous_mib" (the last three at the end of the phase).
+# private_mib shared_mib anonymous_mib start_peak_mib" (private, shared and anonymous at the end
+# of the phase; the last, the peak since the process started).
 measure() {
   local pid=$1
-  local t0 c0 x0 t1 c1 x1 peak
+  local t0 c0 x0 t1 c1 x1 peak start_peak
+  start_peak=$(peak_kib "$pid")
+  echo 5 >"/proc/$pid/clear_refs"  # the peak from here on
   t0=$(now); c0=$(cpu_ticks "$pid"); x0=$(cpu_ticks "$xvfb_pid")
   sleep "$duration"
   t1=$(now); c1=$(cpu_ticks "$pid"); x1=$(cpu_ticks "$xvfb_pid")
   peak=$(peak_kib "$pid")
+  start_peak=$((peak > start_peak ? peak : start_peak))
   awk -v c="$((c1 - c0))" -v x="$((x1 - x0))" -v t0="$t0" -v t1="$t1" -v hz="$ticks_per_second" \
-      -v peak="$peak" -v rollup="$(rollup_mib "$pid")" 'BEGIN { wall = t1 - t0;
-        printf "%.2f %.1f %.2f %s\n", 100 * c / hz / wall, peak / 1024, 100 * x / hz / wall, rollup }'
+      -v peak="$peak" -v rollup="$(rollup_mib "$pid")" -v start_peak="$start_peak" 'BEGIN { wall = t1 - t0;
+        printf "%.2f %.1f %.2f %s %.1f\n", 100 * c / hz / wall, peak / 1024, 100 * x / hz / wall, rollup,
+               start_peak / 1024 }'
 }
 
-declare -A cpu mem xcpu priv shared anon
+declare -A cpu mem xcpu priv shared anon since_start
 
 echo "phase 1/3: idle watch, ${duration} s"
 folder=$(program_folder idle 100000)
 pid=$(start_program "$folder"); child_pids+=("$pid")
 wait_for_state Normal
 sleep 3  # let the start-up settle before measuring
-read -r cpu[idle] mem[idle] xcpu[idle] priv[idle] shared[idle] anon[idle] < <(measure "$pid")
+read -r cpu[idle] mem[idle] xcpu[idle] priv[idle] shared[idle] anon[idle] since_start[idle] < <(measure "$pid")
 [ "$(window_state)" = Normal ] || { echo "the idle watch started a run during the measurement" >&2; exit 1; }
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
@@ -134,7 +141,7 @@ folder=$(program_folder run 1)
 pid=$(start_program "$folder"); child_pids+=("$pid")
 wait_for_state Iconic
 sleep 2
-read -r cpu[run] mem[run] xcpu[run] priv[run] shared[run] anon[run] < <(measure "$pid")
+read -r cpu[run] mem[run] xcpu[run] priv[run] shared[run] anon[run] since_start[run] < <(measure "$pid")
 [ "$(window_state)" = Iconic ] || { echo "the run stopped during the measurement" >&2; exit 1; }
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
@@ -142,20 +149,20 @@ echo "phase 3/3: bare Xlib + XTest loop, ${duration} s"
 "$bare_loop" $((duration + 10)) &
 pid=$!; child_pids+=("$pid")
 sleep 2
-read -r cpu[bare] mem[bare] xcpu[bare] priv[bare] shared[bare] anon[bare] < <(measure "$pid")
+read -r cpu[bare] mem[bare] xcpu[bare] priv[bare] shared[bare] anon[bare] since_start[bare] < <(measure "$pid")
 kill "$pid"; wait "$pid" 2>/dev/null || true
 
 echo
-printf '%-34s %12s %14s %14s %12s %12s %12s\n' "over ${duration} s each" "CPU (% core)" "peak RSS (MiB)" \
-  "Xvfb CPU (%)" "private MiB" "shared MiB" "anon MiB"
+printf '%-34s %12s %14s %16s %14s %12s %12s %12s\n' "over ${duration} s each" "CPU (% core)" "peak RSS (MiB)" \
+  "since start (MiB)" "Xvfb CPU (%)" "private MiB" "shared MiB" "anon MiB"
 for phase in idle run bare; do
   case $phase in
     idle) label="program, idle watch (100 ms)" ;;
     run) label="program, run with mover (50 ms)" ;;
     bare) label="bare Xlib + XTest loop (50 ms)" ;;
   esac
-  printf '%-34s %12s %14s %14s %12s %12s %12s\n' "$label" "${cpu[$phase]}" "${mem[$phase]}" \
-    "${xcpu[$phase]}" "${priv[$phase]}" "${shared[$phase]}" "${anon[$phase]}"
+  printf '%-34s %12s %14s %16s %14s %12s %12s %12s\n' "$label" "${cpu[$phase]}" "${mem[$phase]}" \
+    "${since_start[$phase]}" "${xcpu[$phase]}" "${priv[$phase]}" "${shared[$phase]}" "${anon[$phase]}"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "n/a" }'; }
 echo

@@ -1,13 +1,42 @@
-// Reading a file's content through the system's ReadableFile (file_io.cpp on POSIX,
-// win32/file_io_win32.cpp on Windows).
+// Reading a file's content through the system's ReadableFile (opened and read in file_io.cpp on
+// POSIX, win32/file_io_win32.cpp on Windows), and the parts of ReadableFile both systems share.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/file_io.h"
 
 namespace pelmorand {
+
+ReadableFile::ReadableFile(ReadableFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), failed_(other.failed_) {}
+
+ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) close_descriptor(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        failed_ = other.failed_;
+    }
+    return *this;
+}
+
+ReadableFile::~ReadableFile() {
+    if (fd_ >= 0) close_descriptor(fd_);
+}
+
+size_t ReadableFile::read_at(uint64_t offset, char* out, size_t size) {
+    if (fd_ < 0 || failed_ || offset > static_cast<uint64_t>(INT64_MAX)) {
+        return 0;
+    }
+    const std::optional<size_t> got = read_descriptor(fd_, offset, out, size);
+    if (!got) {
+        failed_ = true;
+        return 0;
+    }
+    return *got;
+}
 
 std::optional<std::string> read_file_start(const std::string& path, size_t max_bytes) {
     std::optional<ReadableFile> file = ReadableFile::open(path);

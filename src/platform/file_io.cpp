@@ -58,32 +58,16 @@ std::optional<ReadableFile> ReadableFile::open(const std::string& path) {
     return ReadableFile(fd);
 }
 
-ReadableFile::ReadableFile(ReadableFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), failed_(other.failed_) {}
-
-ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        failed_ = other.failed_;
-    }
-    return *this;
+void ReadableFile::close_descriptor(int fd) {
+    ::close(fd);
 }
 
-ReadableFile::~ReadableFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-size_t ReadableFile::read_at(uint64_t offset, char* out, size_t size) {
-    if (fd_ < 0 || failed_ || offset > static_cast<uint64_t>(INT64_MAX)) {
-        return 0;
-    }
+std::optional<size_t> ReadableFile::read_descriptor(int fd, uint64_t offset, char* out,
+                                                    size_t size) {
     for (;;) {
-        const ssize_t n = ::pread(fd_, out, size, static_cast<off_t>(offset));
+        const ssize_t n = ::pread(fd, out, size, static_cast<off_t>(offset));
         if (n >= 0) return static_cast<size_t>(n);
-        if (errno == EINTR) continue;
-        failed_ = true;
-        return 0;
+        if (errno != EINTR) return std::nullopt;
     }
 }
 

@@ -31,6 +31,11 @@ public:
 
 private:
     explicit ReadableFile(int fd) : fd_(fd) {}
+    // Closes a descriptor this class opened, the system's way.
+    static void close_descriptor(int fd);
+    // One positioned read, the system's way (the descriptor's own position is not used): the
+    // number of bytes read, 0 at the end of the file, nullopt after a read error.
+    static std::optional<size_t> read_descriptor(int fd, uint64_t offset, char* out, size_t size);
 
     int fd_ = -1;
     bool failed_ = false;

@@ -73,28 +73,13 @@ std::optional<ReadableFile> ReadableFile::open(const std::string& path) {
     return ReadableFile(fd);
 }
 
-ReadableFile::ReadableFile(ReadableFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), failed_(other.failed_) {}
-
-ReadableFile& ReadableFile::operator=(ReadableFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::_close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        failed_ = other.failed_;
-    }
-    return *this;
+void ReadableFile::close_descriptor(int fd) {
+    ::_close(fd);
 }
 
-ReadableFile::~ReadableFile() {
-    if (fd_ >= 0) ::_close(fd_);
-}
-
-size_t ReadableFile::read_at(uint64_t offset, char* out, size_t size) {
-    if (fd_ < 0 || failed_ || offset > static_cast<uint64_t>(INT64_MAX)) {
-        return 0;
-    }
-    // A positioned read, as pread is elsewhere: the file's own position is not used.
-    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
+std::optional<size_t> ReadableFile::read_descriptor(int fd, uint64_t offset, char* out,
+                                                    size_t size) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -102,8 +87,7 @@ size_t ReadableFile::read_at(uint64_t offset, char* out, size_t size) {
     const DWORD wanted = static_cast<DWORD>(std::min<size_t>(size, 1U << 30));
     if (!::ReadFile(handle, out, wanted, &got, &at)) {
         if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
-        failed_ = true;
-        return 0;
+        return std::nullopt;
     }
     return got;
 }

@@ -44,15 +44,7 @@ void SmallWindow::bring_forward() {
 bool SmallWindow::create(const wchar_t* class_name, const wchar_t* title, int width_twips,
                          int height_twips) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = &SmallWindow::window_proc;
-    window_class.hInstance = instance;
-    window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    window_class.lpszClassName = class_name;
-    if (::RegisterClassExW(&window_class) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        log_win32_failure("RegisterClassExW (small window)");
+    if (!win32::register_window_class(instance, class_name, &SmallWindow::window_proc, false)) {
         return false;
     }
     window_ = ::CreateWindowExW(kExStyle, class_name, title, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,

@@ -16,6 +16,28 @@ Function user32_function(const char* name) {
 
 }  // namespace
 
+bool register_window_class(HINSTANCE instance, const wchar_t* class_name, WNDPROC procedure,
+                           bool with_icon) {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = instance;
+    if (with_icon) {
+        window_class.hIcon = ::LoadIconW(instance, L"PELMORAND");
+        window_class.hIconSm = static_cast<HICON>(::LoadImageW(
+            instance, L"PELMORAND", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+            ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    }
+    window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = class_name;
+    if (::RegisterClassExW(&window_class) == 0 && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        log_win32_failure("RegisterClassExW");
+        return false;
+    }
+    return true;
+}
+
 UINT window_dpi(HWND window) {
     using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
     static const auto get_dpi_for_window = user32_function<GetDpiForWindowFn>("GetDpiForWindow");

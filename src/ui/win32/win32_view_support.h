@@ -23,6 +23,12 @@ private:
     UINT dpi_;
 };
 
+// Registers a top-level window class of the program: arrow cursor, dialog-coloured background,
+// the program's icon when `with_icon`. A class registered before is fine; another failure is
+// logged and gives false.
+bool register_window_class(HINSTANCE instance, const wchar_t* class_name, WNDPROC procedure,
+                           bool with_icon);
+
 // The DPI of a window's monitor (GetDpiForWindow where the system has it), else the screen's.
 UINT window_dpi(HWND window);
 // Makes the process per-monitor DPI aware unless the manifest did; a failure (Wine) is logged
