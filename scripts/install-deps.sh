@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the program and the tests need, or only the packages
-# named as arguments (e.g. scripts/build-windows.sh passes the cross-build's). Safe to run again.
+# named as arguments (e.g. scripts/build-windows.sh passes the cross-build's), or with
+# --wayland-session those of the end-to-end tests on a headless GNOME session
+# (scripts/with-gnome-session.sh). Safe to run again.
 set -euo pipefail
 
 packages=(
@@ -15,7 +17,18 @@ packages=(
   # building and checking the Debian package
   dpkg-dev lintian desktop-file-utils appstream
 )
-if (($#)); then
+wayland_session=(
+  # the session: compositor, media server, the real portal with its GNOME backend, the bus
+  mutter pipewire pipewire-bin pipewire-pulse wireplumber xdg-desktop-portal
+  xdg-desktop-portal-gnome dbus-daemon dbus-bin libglib2.0-bin at-spi2-core
+  # the program and the test window as Wayland clients; the robot's stream and sound readers
+  qt6-wayland libpipewire-0.3-dev libspa-0.2-dev
+  # the desktop's event sounds
+  libcanberra-dev libcanberra-pulse sound-theme-freedesktop
+)
+if [ "${1:-}" = --wayland-session ]; then
+  packages=("${wayland_session[@]}")
+elif (($#)); then
   packages=("$@")
 fi
 

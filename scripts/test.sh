@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit and widget tests, end-to-end tests on a private
-# X server, the Debian package built, checked and its installed program run on a private X
+# X server, end-to-end tests on a private headless GNOME session (Wayland), the Debian package built, checked and its installed program run on a private X
 # server, the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # a bounded fuzzing run of every parser, and the Windows build (cross-built with MinGW-w64) with
 # its unit tests and end-to-end tests under Wine. Installs what it needs first.
@@ -22,12 +22,24 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
   cmake --build build -j"$JOBS" || { echo "build failed"; exit 1; }
 
 stage "unit and widget tests"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build -LE 'e2e|package|wine' --output-on-failure -j"$JOBS" ||
+QT_QPA_PLATFORM=offscreen ctest --test-dir build -LE 'e2e|package|wine|wayland' --output-on-failure -j"$JOBS" ||
   fail "unit and widget tests"
 
 stage "end-to-end tests on Xvfb + openbox"
 bash scripts/with-x-session.sh ctest --test-dir build -L e2e --output-on-failure ||
   fail "end-to-end tests"
+
+stage "end-to-end tests on a headless GNOME session"
+# mutter --headless with PipeWire, WirePlumber and the real xdg-desktop-portal (GNOME backend) on
+# a private bus; a robot answers the portal dialog and plays the user through Mutter's own API.
+if bash scripts/install-deps.sh --wayland-session &&
+   cmake -S . -B build -DPELMORAND_WAYLAND_TESTS=ON >/dev/null &&
+   cmake --build build -j"$JOBS"; then
+  bash scripts/with-gnome-session.sh ctest --test-dir build -L wayland --output-on-failure ||
+    fail "end-to-end tests on GNOME"
+else
+  fail "end-to-end tests on GNOME: packages or build"
+fi
 
 stage "Debian package: build, lintian, desktop-file-validate, appstreamcli; installed program on Xvfb"
 # The package is made from the program built above (stripped on the way), then unpacked into a
@@ -44,7 +56,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORAND_SANIT
   cmake --build build-sanitize -j"$JOBS" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/scripts/lsan-suppressions.txt" \
-  QT_QPA_PLATFORM=offscreen ctest --test-dir build-sanitize -LE 'e2e|package' --output-on-failure -j"$JOBS" ||
+  QT_QPA_PLATFORM=offscreen ctest --test-dir build-sanitize -LE 'e2e|package|wayland' --output-on-failure -j"$JOBS" ||
   fail "sanitizer tests"
 
 stage "fuzzing every parser for ${FUZZ_SECONDS} s each"

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# Runs a command inside a private headless GNOME session and ends the session afterwards,
+# whatever the command's outcome; the command's exit status is this script's.
+#   scripts/with-gnome-session.sh ctest --test-dir build -L wayland --output-on-failure
+#   scripts/with-gnome-session.sh bash          (a shell inside the session, for manual runs)
+# The session: its own XDG_RUNTIME_DIR (and config, data and cache folders inside it), its own
+# D-Bus session bus (dbus-run-session), PipeWire with a silent null sink, WirePlumber, and
+# `mutter --headless --wayland --no-x11` with one virtual monitor; the real xdg-desktop-portal and
+# xdg-desktop-portal-gnome start on the bus when first called (XDG_CURRENT_DESKTOP=GNOME).
+# The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS and
+# PELMORAND_GNOME_SESSION=1; DISPLAY is unset. Mutter's ResetIdletime is enabled.
+#   GNOME_SESSION_MONITOR   the virtual monitor's size (default 1280x1024)
+#   GNOME_SESSION_LOGS      a folder that receives the session's logs (default: thrown away)
+# Every process of the session is ended by its own id: first those this script started, then
+# every process whose environment carries this session's XDG_RUNTIME_DIR (the portal services
+# are started by the bus and re-parent to PID 1). Nothing is ever ended by name.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+
+# Waits until "$@" succeeds, polling every 0.05 s, for at most $1 seconds.
+wait_for() {
+  local timeout=$1
+  shift
+  local deadline=$((SECONDS + timeout))
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
+
+# The pids of every live process whose environment holds XDG_RUNTIME_DIR=$1, but not $2.
+session_processes() {
+  local dir=$1 except=$2 entry pid
+  for entry in /proc/[0-9]*; do
+    pid=${entry#/proc/}
+    [ "$pid" != "$except" ] || continue
+    grep -qzxF "XDG_RUNTIME_DIR=$dir" "$entry/environ" 2>/dev/null || continue
+    # An ended process that its parent has not reaped (a zombie) needs no ending.
+    local stat
+    stat=$(cat "$entry/stat" 2>/dev/null) || continue
+    stat=${stat##*) }
+    [ "${stat:0:1}" != Z ] || continue
+    echo "$pid"
+  done
+}
+
+# Ends every process of the session: SIGTERM, up to 5 s to go, then SIGKILL.
+end_session_processes() {
+  local dir=$1 except=$2 pids
+  pids=$(session_processes "$dir" "$except")
+  [ -n "$pids" ] || return 0
+  # shellcheck disable=SC2086
+  kill -TERM $pids 2>/dev/null || true
+  wait_for 5 test -z "$(session_processes "$dir" "$except")" || true
+  pids=$(session_processes "$dir" "$except")
+  if [ -n "$pids" ]; then
+    # shellcheck disable=SC2086
+    kill -KILL $pids 2>/dev/null || true
+    wait_for 5 test -z "$(session_processes "$dir" "$except")" || true
+  fi
+}
+
+if [ "${1:-}" = --inside-bus ]; then
+  # Inside dbus-run-session: start the desktop, run the command, end what was started here.
+  shift
+  logs=${GNOME_SESSION_LOGS:-$XDG_RUNTIME_DIR/logs}
+  mkdir -p "$logs"
+  started=()
+  stop_started() {
+    local i pid
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+      pid=${started[i]}
+      kill -TERM "$pid" 2>/dev/null || continue
+      wait_for 5 bash -c '! kill -0 "$1" 2>/dev/null' _ "$pid" || kill -KILL "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    done
+  }
+  trap stop_started EXIT
+  trap 'exit 130' INT TERM
+
+  pipewire >"$logs/pipewire.log" 2>&1 &
+  started+=($!)
+  wait_for 15 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
+    { echo "with-gnome-session: PipeWire did not start" >&2; cat "$logs/pipewire.log" >&2; exit 1; }
+  # WirePlumber only after PipeWire listens: started earlier it ends, and no stream then gets
+  # the cursor metadata.
+  wireplumber >"$logs/wireplumber.log" 2>&1 &
+  started+=($!)
+  # The PulseAudio protocol, for the desktop's event sounds (libcanberra plays through it).
+  pipewire-pulse >"$logs/pipewire-pulse.log" 2>&1 &
+  started+=($!)
+  wait_for 15 test -S "$XDG_RUNTIME_DIR/pulse/native" ||
+    { echo "with-gnome-session: pipewire-pulse did not start" >&2; exit 1; }
+  # The bus-activated portal and audio clients started from here on inherit these.
+  MUTTER_DEBUG_RESET_IDLETIME=1 mutter --headless --wayland --no-x11 \
+    --wayland-display "$WAYLAND_DISPLAY" \
+    --virtual-monitor "${GNOME_SESSION_MONITOR:-1280x1024}" >"$logs/mutter.log" 2>&1 &
+  started+=($!)
+  wait_for 30 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ||
+    { echo "with-gnome-session: mutter did not start" >&2; cat "$logs/mutter.log" >&2; exit 1; }
+  wait_for 30 dbus-send --session --print-reply --dest=org.gnome.Mutter.IdleMonitor \
+    /org/gnome/Mutter/IdleMonitor/Core org.gnome.Mutter.IdleMonitor.GetIdletime ||
+    { echo "with-gnome-session: mutter's D-Bus services did not appear" >&2;
+      cat "$logs/mutter.log" >&2; exit 1; }
+  wait_for 15 bash -c 'pw-cli info 0' ||
+    { echo "with-gnome-session: PipeWire does not answer" >&2; exit 1; }
+  if ! kill -0 "${started[1]}" 2>/dev/null; then
+    echo "with-gnome-session: WirePlumber ended" >&2
+    cat "$logs/wireplumber.log" >&2
+    exit 1
+  fi
+
+  set +e
+  "$@"
+  status=$?
+  set -e
+  exit "$status"
+fi
+
+[ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
+for tool in dbus-run-session pipewire pipewire-pulse wireplumber mutter pw-cli dbus-send; do
+  command -v "$tool" >/dev/null ||
+    { echo "with-gnome-session: $tool is missing (bash scripts/install-deps.sh --wayland)" >&2; exit 1; }
+done
+
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/pelmorand-gnome.XXXXXX")
+chmod 0700 "$runtime"
+cleanup() {
+  end_session_processes "$runtime" "$$"
+  rm -rf "$runtime"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+mkdir -p "$runtime/config" "$runtime/data" "$runtime/cache" "$runtime/state"
+mkdir -p "$runtime/config/pipewire/pipewire.conf.d"
+# A sink that plays into nothing, so that sounds (the bell) make a stream on a headless machine.
+cat >"$runtime/config/pipewire/pipewire.conf.d/null-sink.conf" <<'EOF'
+context.objects = [
+  { factory = adapter
+    args = { factory.name = support.null-audio-sink node.name = "pelmorand-null-sink"
+             media.class = "Audio/Sink" audio.position = [ FL FR ] } }
+]
+EOF
+
+set +e
+env -u DISPLAY -u WAYLAND_SOCKET -u DBUS_SESSION_BUS_ADDRESS -u SESSION_MANAGER \
+  XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/config" XDG_DATA_HOME="$runtime/data" \
+  XDG_CACHE_HOME="$runtime/cache" XDG_STATE_HOME="$runtime/state" \
+  XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland XDG_SESSION_DESKTOP=gnome \
+  WAYLAND_DISPLAY=wayland-0 GDK_BACKEND=wayland QT_QPA_PLATFORM=wayland \
+  GSETTINGS_BACKEND=memory PELMORAND_GNOME_SESSION=1 \
+  dbus-run-session -- bash "$here/with-gnome-session.sh" --inside-bus "$@"
+status=$?
+set -e
+exit "$status"

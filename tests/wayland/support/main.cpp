@@ -1,0 +1,11 @@
+// The Wayland tests' main: the robot's D-Bus signals need a Qt application object, whose event
+// loop the waits turn.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
