@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
         if (check.wayland) {
             // On Wayland the program works through the desktop's portals, and its capture
             // overlay must be a Wayland surface to see where the user points.
-            qputenv("QT_QPA_PLATFORM", "wayland");
+            // Without the toolkit's Wayland plugin, XWayland still shows the windows.
+            qputenv("QT_QPA_PLATFORM", "wayland;xcb");
         } else if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
             // The program moves and reads the X pointer, so its windows belong on the same X
             // display.
