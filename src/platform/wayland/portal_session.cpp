@@ -137,7 +137,9 @@ PortalSession::~PortalSession() {
 void PortalSession::call_request(const QString& interface, const QString& method,
                                  QList<QVariant> arguments, QVariantMap options, Answer answer) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString token = QStringLiteral("pelmorand%1").arg(++token_counter_);
+    // Unique for the life of the connection: the portal may keep an answered request exported.
+    static unsigned tokens_issued = 0;
+    const QString token = QStringLiteral("pelmorand%1").arg(++tokens_issued);
     options.insert(QStringLiteral("handle_token"), token);
     // Subscribed before the call, so an answer cannot come before anyone listens.
     pending_request_path_ = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
@@ -187,8 +189,11 @@ void PortalSession::request_answered(uint response, const QVariantMap& results) 
 
 void PortalSession::start(const QString& restore_token) {
     restore_token_ = restore_token;
+    // A session that is still closing keeps its name: each gets its own.
+    static unsigned sessions_asked = 0;
     call_request(kRemoteDesktop, QStringLiteral("CreateSession"), {},
-                 {{QStringLiteral("session_handle_token"), QStringLiteral("pelmorand")}},
+                 {{QStringLiteral("session_handle_token"),
+                   QStringLiteral("pelmorand_session%1").arg(++sessions_asked)}},
                  [this](const QVariantMap& results) { created(results); });
 }
 

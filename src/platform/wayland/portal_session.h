@@ -81,7 +81,6 @@ private:
     bool failed_ = false;
     std::deque<std::unique_ptr<QDBusMessage>> pointer_calls_;
     bool pointer_call_out_ = false;
-    int token_counter_ = 0;
 };
 
 }  // namespace pelmorand

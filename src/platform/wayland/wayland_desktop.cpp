@@ -23,6 +23,8 @@ namespace pelmorand {
 namespace {
 
 Q_LOGGING_CATEGORY(wayland_log, "pelmorand.wayland")
+// Every move and report, for tracing the echo detection (off unless asked for).
+Q_LOGGING_CATEGORY(pointer_log, "pelmorand.wayland.pointer", QtWarningMsg)
 
 constexpr int kWatchdogMs = 500;
 constexpr double kNegotiationSeconds = 10;
@@ -94,6 +96,7 @@ double WaylandInput::now() const { return static_cast<double>(clock_.elapsed()) 
 ScreenPoint WaylandInput::position() { return echo_.position(); }
 
 void WaylandInput::move_to(ScreenPoint to) {
+    qCDebug(pointer_log, "move %d,%d", to.x, to.y);
     echo_.moved(to, now());
     if (phase_ == Phase::Running && portal_ && monitor_) {
         portal_->move_pointer(monitor_->to_stream(to));
@@ -209,6 +212,7 @@ void WaylandInput::open_session() {
                     }
                 },
                 [this](int32_t x, int32_t y) {
+                    qCDebug(pointer_log, "report %d,%d", x, y);
                     if (monitor_ && phase_ == Phase::Running) {
                         echo_.reported(monitor_->from_stream(x, y), now());
                     }
