@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/single_instance.h"
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<pelmorand::LinuxDesktop> desktop;
     try {
-        desktop = check.wayland ? std::make_unique<pelmorand::LinuxDesktop>(portals)
+        desktop = check.wayland ? std::make_unique<pelmorand::LinuxDesktop>(std::move(portals))
                                 : std::make_unique<pelmorand::LinuxDesktop>();
     } catch (const std::exception& error) {
         std::cerr << "pelmorand: " << error.what() << '\n';

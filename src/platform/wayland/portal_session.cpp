@@ -39,7 +39,7 @@ QVariant portal_property(const QString& interface, const QString& name, QString&
     get << interface << name;
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kProbeTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        error = reply.errorMessage();
+        error = reply.errorName();
         return {};
     }
     return reply.arguments().first().value<QDBusVariant>().variant();
@@ -67,13 +67,28 @@ PortalOffer probe_portals() {
         return offer;
     }
     QString error;
+    // First what wlroots desktops lack: their screen-cast portal carries no pointer position.
+    const QVariant cursor_modes = portal_property(kScreenCast, QStringLiteral("AvailableCursorModes"), error);
+    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.Spawn.ChildExited")) {
+        offer.problem = QStringLiteral(
+            "no desktop portal answers (org.freedesktop.portal.Desktop; the package "
+            "xdg-desktop-portal with the desktop's own portal backend provides it), so nothing "
+            "can move or read the mouse pointer for the program");
+        return offer;
+    }
+    if (!cursor_modes.isValid() || (cursor_modes.toUInt() & kCursorAsMetadata) == 0) {
+        offer.problem = QStringLiteral(
+            "the desktop cannot report the pointer position (its screen-cast portal offers no "
+            "pointer position), so the program could not notice when you move the mouse");
+        return offer;
+    }
     const QVariant version = portal_property(kRemoteDesktop, QStringLiteral("version"), error);
     if (!version.isValid()) {
         offer.problem = QStringLiteral(
-                            "the desktop offers no remote-desktop portal "
-                            "(org.freedesktop.portal.RemoteDesktop), so it cannot move the mouse "
-                            "pointer for the program") +
-                        (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')'));
+            "the desktop offers no remote-desktop portal (org.freedesktop.portal.RemoteDesktop), "
+            "so it cannot move the mouse pointer for the program");
         return offer;
     }
     offer.remote_desktop_version = version.toUInt();
@@ -84,22 +99,10 @@ PortalOffer probe_portals() {
             "pointer for the program");
         return offer;
     }
-    const QVariant cursor_modes = portal_property(kScreenCast, QStringLiteral("AvailableCursorModes"), error);
-    if (!cursor_modes.isValid() || (cursor_modes.toUInt() & kCursorAsMetadata) == 0) {
-        offer.problem = QStringLiteral(
-            "the desktop cannot report the pointer position (its screen-cast portal offers no "
-            "pointer position), so the program could not notice when you move the mouse");
-        return offer;
-    }
     QDBusMessage idle = QDBusMessage::createMethodCall(kIdleService, kIdlePath, kIdleService,
                                                        QStringLiteral("GetIdletime"));
-    const QDBusMessage idle_reply = bus.call(idle, QDBus::Block, kProbeTimeoutMs);
-    if (idle_reply.type() != QDBusMessage::ReplyMessage) {
-        offer.problem = QStringLiteral(
-            "the desktop does not tell how long you have not used the computer (no "
-            "org.gnome.Mutter.IdleMonitor), so the autorun could not wait for you to stop");
-        return offer;
-    }
+    offer.mutter_idle_monitor =
+        bus.call(idle, QDBus::Block, kProbeTimeoutMs).type() == QDBusMessage::ReplyMessage;
     return offer;
 }
 

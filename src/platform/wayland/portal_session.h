@@ -20,6 +20,7 @@ namespace pelmorand {
 struct PortalOffer {
     QString problem;              // empty when the program can run; else a sentence naming the gap
     unsigned remote_desktop_version = 0;  // 2 and later can keep the user's grant
+    bool mutter_idle_monitor = false;     // org.gnome.Mutter.IdleMonitor answers
 };
 // Asks the session bus (blocking, with a time-out; called once at start before any window shows).
 PortalOffer probe_portals();

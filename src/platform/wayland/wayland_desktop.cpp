@@ -17,6 +17,7 @@
 #include <QDBusPendingReply>
 
 #include "platform/wayland/cursor_stream.h"
+#include "platform/wayland/idle_notify.h"
 #include "platform/wayland/portal_session.h"
 
 namespace pelmorand {
@@ -72,10 +73,12 @@ void delete_later(std::unique_ptr<Object>& object) {
 }  // namespace
 
 WaylandInput::WaylandInput(unsigned remote_desktop_version, std::string grant_file,
-                           std::function<void()> tell_first)
+                           std::function<void()> tell_first,
+                           std::unique_ptr<IdleNotify> idle_notify)
     : version_(remote_desktop_version),
       grant_file_(std::move(grant_file)),
-      tell_first_(std::move(tell_first)) {
+      tell_first_(std::move(tell_first)),
+      idle_notify_(std::move(idle_notify)) {
     clock_.start();
     watchdog_.setInterval(kWatchdogMs);
     connect(&watchdog_, &QTimer::timeout, this, [this] { watch_stream(); });
@@ -295,6 +298,9 @@ void WaylandInput::ask_idle_time() {
 }
 
 std::optional<double> WaylandInput::idle_seconds() {
+    if (idle_notify_) {
+        return idle_notify_->idle_seconds();
+    }
     ask_idle_time();
     if (!idle_at_answer_) {
         return 0.0;  // not known yet: as if the user were active, so no autorun comes early
