@@ -10,7 +10,7 @@
 namespace pelmorand {
 namespace {
 
-Q_LOGGING_CATEGORY(idle_log, "pelmorand.wayland")
+Q_LOGGING_CATEGORY(idle_log, "pelmorand.wayland", QtWarningMsg)
 
 }  // namespace
 

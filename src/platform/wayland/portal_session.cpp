@@ -15,7 +15,7 @@
 namespace pelmorand {
 namespace {
 
-Q_LOGGING_CATEGORY(portal_log, "pelmorand.portal")
+Q_LOGGING_CATEGORY(portal_log, "pelmorand.portal", QtWarningMsg)
 
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");

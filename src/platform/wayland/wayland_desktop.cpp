@@ -23,7 +23,8 @@
 namespace pelmorand {
 namespace {
 
-Q_LOGGING_CATEGORY(wayland_log, "pelmorand.wayland")
+// The session's course at info level, shown when asked for (QT_LOGGING_RULES); failures as warnings.
+Q_LOGGING_CATEGORY(wayland_log, "pelmorand.wayland", QtWarningMsg)
 // Every move and report, for tracing the echo detection (off unless asked for).
 Q_LOGGING_CATEGORY(pointer_log, "pelmorand.wayland.pointer", QtWarningMsg)
 

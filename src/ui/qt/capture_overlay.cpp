@@ -12,7 +12,7 @@
 namespace pelmorand {
 namespace {
 
-Q_LOGGING_CATEGORY(lcCapture, "pelmorand.capture")
+Q_LOGGING_CATEGORY(lcCapture, "pelmorand.capture", QtInfoMsg)
 
 // Barely visible, so the user sees what lies below, yet a surface that takes the pointer.
 constexpr int kShadeAlpha = 12;
