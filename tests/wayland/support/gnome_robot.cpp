@@ -355,7 +355,7 @@ struct GnomeRobot::Impl {
     bool started = false;
 };
 
-GnomeRobot::GnomeRobot() : impl_(std::make_unique<Impl>()) {
+GnomeRobot::GnomeRobot(bool watch) : impl_(std::make_unique<Impl>()) {
     static const bool pipewire_ready = [] {
         pw_init(nullptr, nullptr);
         return true;
@@ -391,6 +391,9 @@ GnomeRobot::GnomeRobot() : impl_(std::make_unique<Impl>()) {
     impl_->started = true;
     if (!wait_until([&] { return impl_->waiter.node.has_value(); }, std::chrono::seconds(15))) {
         throw std::runtime_error("the screencast stream did not appear on PipeWire");
+    }
+    if (!watch) {
+        return;
     }
     impl_->reader.start(*impl_->waiter.node);
     if (!wait_until([&] { return !frame().empty(); }, std::chrono::seconds(15))) {

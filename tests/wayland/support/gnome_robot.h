@@ -82,9 +82,10 @@ struct Frame {
 // portal session and the user's own hand show up the same way to the compositor).
 class GnomeRobot {
 public:
-    // Starts the sessions and waits for the stream's first picture; throws std::runtime_error
+    // Starts the sessions and, when `watch`, reads the stream and waits for its first picture
+    // (a robot that only plays a person's hand needs no picture); throws std::runtime_error
     // with the reason when the session is not there.
-    GnomeRobot();
+    explicit GnomeRobot(bool watch = true);
     ~GnomeRobot();
     GnomeRobot(const GnomeRobot&) = delete;
     GnomeRobot& operator=(const GnomeRobot&) = delete;

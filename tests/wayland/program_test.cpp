@@ -1,0 +1,206 @@
+// The real program as a native Wayland client on a headless GNOME session with the real desktop
+// portal: the robot answers the program's one-time message and the portal's dialog as a user
+// does, a second remote-desktop session plays the user's own hand, and the compositor tells
+// where the pointer is, how long the session has been idle, what the monitor shows and which
+// sounds were played.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <thread>
+
+#include "tests/e2e/support/mover_support.h"
+#include "tests/wayland/support/program_on_gnome.h"
+#include "tests/wayland/support/target_window.h"
+
+namespace pelmorand::wayland_e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Spiral;
+
+TEST_F(ProgramOnGnomeTest, TheMainWindowAppearsAsAWaylandClient) {
+    given_settings({.autorun_disabled = true});
+    start_and_wait_for_window();
+    EXPECT_TRUE(program_->running()) << program_->output();
+    EXPECT_FALSE(wait_until([&] { return !main_window_shows(); }, 2s))
+        << "the window went away without a run";
+}
+
+// A run the autorun started after three seconds without input, granted by the user in the
+// portal's dialog; the mover is on by default.
+class AGrantedRun : public ProgramOnGnomeTest {
+protected:
+    void SetUp() override {
+        ProgramOnGnomeTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        given_settings({.autorun_seconds = "3"});
+        start_and_wait_for_window();
+        if (HasFatalFailure()) {
+            return;
+        }
+        window_at_ = std::chrono::steady_clock::now();
+        ASSERT_TRUE(grant_the_run(60s, &messages_)) << program_->output();
+        asked_after_ = std::chrono::steady_clock::now() - window_at_;
+        ASSERT_TRUE(main_window_goes_away()) << "no run after the grant";
+        ASSERT_TRUE(wait_until([&] { return robot_->pointer() != kRestingPlace; }, 10s))
+            << "the mover did not move the pointer";
+    }
+
+    std::chrono::steady_clock::time_point window_at_;
+    std::chrono::steady_clock::duration asked_after_{};
+    std::vector<std::string> messages_;
+};
+
+TEST_F(AGrantedRun, StartsAfterTheSetSecondsOnceTheUserHasBeenToldAndHasAgreed) {
+    EXPECT_GE(asked_after_, 2500ms) << "the run asked before three seconds without input";
+    bool told = false;
+    for (const std::string& text : messages_) {
+        told = told || text.find("Allow remote interaction") != std::string::npos;
+    }
+    EXPECT_TRUE(told) << "no message before the portal's dialog said what it asks";
+    EXPECT_TRUE(wait_until([&] { return beeps() >= 1; }, 5s)) << "the autorun did not beep";
+}
+
+TEST_F(AGrantedRun, MovesThePointerClockwiseOnTheSpiralAndTheSessionNeverLooksIdle) {
+    const Spiral spiral = Spiral::for_screen(robot_->monitor_size());
+    std::vector<Point> samples;
+    std::set<std::pair<int, int>> places;
+    std::uint64_t longest_idle = 0;
+    const auto until = std::chrono::steady_clock::now() + 4s;
+    while (std::chrono::steady_clock::now() < until) {
+        if (const auto p = robot_->pointer(); p && (samples.empty() || *p != samples.back())) {
+            samples.push_back(*p);
+            places.insert({p->x, p->y});
+        }
+        longest_idle = std::max(longest_idle, session_idle_ms().value_or(999999));
+        wait_until([] { return false; }, 40ms, 40ms);
+    }
+    ASSERT_GE(places.size(), 20U) << "the pointer hardly moved";
+    int clockwise = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_TRUE(spiral.on_circle(samples[i]))
+            << samples[i] << " lies " << spiral.distance(samples[i])
+            << " px from the monitor's centre, not on a radius 10.." << spiral.outer_radius;
+        if (i > 0) {
+            const double turn = std::remainder(
+                spiral.angle(samples[i]) - spiral.angle(samples[i - 1]), 2 * std::acos(-1.0));
+            clockwise += turn > 0 ? 1 : -1;
+        }
+    }
+    EXPECT_GT(clockwise, static_cast<int>(samples.size()) / 2) << "not clockwise on the monitor";
+    std::cout << "longest idle time during the run: " << longest_idle << " ms\n";
+    RecordProperty("max_idle_ms", static_cast<int>(longest_idle));
+    EXPECT_LT(longest_idle, 200U) << "Mutter saw the session idle during the run";
+}
+
+TEST_F(AGrantedRun, AMoveOfTheUsersHandStopsItWithABeepAndTheWindowBack) {
+    const Spiral spiral = Spiral::for_screen(robot_->monitor_size());
+    // The run's first second, in which movement does not count, is over once the mover has made
+    // a few steps on its circle.
+    std::set<std::pair<int, int>> steps;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const auto p = robot_->pointer();
+            if (p && spiral.on_circle(*p)) {
+                steps.insert({p->x, p->y});
+            }
+            return steps.size() >= 20;
+        },
+        10s));
+    const int beeps_before = beeps();
+    user_->move_by(3, 2);
+    ASSERT_TRUE(main_window_appears(10s)) << "a move of a few pixels did not stop the run";
+    EXPECT_TRUE(wait_until([&] { return beeps() > beeps_before; }, 5s)) << "no beep at the stop";
+    const auto left_at = robot_->pointer();
+    EXPECT_FALSE(wait_until([&] { return robot_->pointer() != left_at; }, 1500ms))
+        << "the program moved the pointer after the stop";
+}
+
+TEST_F(ProgramOnGnomeTest, ARunClicksAWaylandWindowAtTheCapturedPositions) {
+    WaylandTargetWindow target;
+    const Point monitor = robot_->monitor_size();
+    ASSERT_TRUE(wait_until(
+        [&] { return robot_->frame().count_like(kTargetGreen, 8) == long(monitor.x) * monitor.y; },
+        10s))
+        << "the target window does not cover the monitor";
+    take_desktop_picture();
+    // In the bottom corners, beside the centred main window.
+    const Point first{200, 880};
+    const Point second{1080, 880};
+    given_settings({.positions = {{0, first}, {1, second}},
+                    .breaks = {{0, 1}, {1, 1}, {6, 1}},
+                    .mover_enabled = false,
+                    .clicks_enabled = true,
+                    .autorun_seconds = "2"});
+    start_and_wait_for_window();
+    ASSERT_TRUE(grant_the_run(60s)) << program_->output();
+    ASSERT_TRUE(main_window_goes_away()) << "no run after the grant";
+    ASSERT_TRUE(wait_until([&] { return target.events().size() >= 4; }, 20s))
+        << "the target received " << target.events().size() << " button events";
+    using Event = WaylandTargetWindow::ButtonEvent;
+    const std::vector<Event> one_cycle{{true, first}, {false, first}, {true, second}, {false, second}};
+    const std::vector<Event> received = target.events();
+    EXPECT_EQ(std::vector<Event>(received.begin(), received.begin() + 4), one_cycle)
+        << "not one press and one release at each position, in order";
+}
+
+TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
+    given_settings({.autorun_disabled = true, .info_window_hidden = true});
+    start_and_wait_for_window();
+    const Point spot{1100, 850};
+    const Frame before = robot_->frame();
+    ASSERT_TRUE(press_control(layout::Role::PositionButton, 2));
+    ASSERT_TRUE(wait_until([&] { return capture_overlay_shows(); }, 10s))
+        << "no overlay with its hint came up";
+    // The user must see what to point at: apart from its hint, the overlay only tints the
+    // monitor.
+    const Frame overlaid = robot_->frame();
+    const long hidden = overlaid.count_changed(before, 24);
+    EXPECT_LT(hidden, long(overlaid.width) * overlaid.height / 20)
+        << hidden << " pixels changed under the overlay: it hides the desktop";
+    user_->move_to(spot);
+    ASSERT_TRUE(wait_until([&] { return robot_->pointer() == spot; }, 5s));
+    user_->wake_keyboard();
+    // Enter; a person who sees the overlay stay presses it once more. (A second Enter after the
+    // overlay has gone would land in the main window.)
+    user_->tap_key(kKeyReturn);
+    if (!wait_until([&] { return !capture_overlay_shows(); }, 3s)) {
+        user_->tap_key(kKeyReturn);
+    }
+    ASSERT_TRUE(wait_until([&] { return !capture_overlay_shows(); }, 10s))
+        << "Enter on the overlay did not end the capture";
+    ASSERT_TRUE(main_window_appears(10s));
+    ASSERT_TRUE(choose_save_options());
+    EXPECT_TRUE(settings_saved_as(e2e::surf_ini_bytes(
+        {.positions = {{2, spot}}, .autorun_disabled = true, .info_window_hidden = true})));
+}
+
+TEST_F(ProgramOnGnomeTest, ARefusedDialogGivesAMessageAndNoRun) {
+    given_settings({.autorun_seconds = "2"});
+    start_and_wait_for_window();
+    ASSERT_TRUE(refuse_the_run(60s)) << program_->output();
+    const std::optional<Point> left_at = robot_->pointer();  // where the Cancel button was
+    // The message box comes into the accessibility tree before its text: wait for the text.
+    std::optional<std::vector<std::string>> message;
+    ASSERT_TRUE(wait_until(
+        [&] { return (message = program_message()).has_value() && message->size() >= 3; }, 10s))
+        << "no message after the refusal";
+    std::string text;
+    for (const std::string& line : *message) {
+        text += line + "\n";
+    }
+    std::cout << "the message:\n" << text;
+    EXPECT_NE(text.find("no run"), std::string::npos) << "the message does not say that no run began";
+    ASSERT_TRUE(acknowledge_program_message());
+    EXPECT_TRUE(main_window_appears(10s)) << "the main window did not come back";
+    EXPECT_FALSE(wait_until([&] { return robot_->pointer() != left_at; }, 3s))
+        << "the pointer moved without a grant, to " << robot_->pointer().value_or(Point{});
+    EXPECT_TRUE(program_->running()) << "the program ended";
+}
+
+}  // namespace
+}  // namespace pelmorand::wayland_e2e

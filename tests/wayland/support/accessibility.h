@@ -1,0 +1,52 @@
+#pragma once
+
+// The session's accessibility tree (AT-SPI over its own D-Bus bus), read as a screen reader
+// does: the robot finds a program's windows and controls by role and name, reads their texts and
+// presses buttons with their default action. On Wayland this is how a test tells which window
+// is which; it cannot tell whether a window is minimised (that comes from the picture).
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelmorand::wayland_e2e {
+
+// Asks the session to switch accessibility on, for toolkits that look at org.a11y.Status
+// when they start.
+void switch_accessibility_on();
+
+class AccessibleTree {
+public:
+    struct Node {
+        QString service;
+        QString path;
+    };
+
+    // Connects to the accessibility bus; throws std::runtime_error when there is none.
+    AccessibleTree();
+    ~AccessibleTree();
+
+    std::vector<Node> applications();
+    std::vector<Node> children(const Node& node);
+    std::string name(const Node& node);
+    std::string role(const Node& node);  // "push button", "alert", "frame", …
+
+    // The first application whose name contains `name` (case ignored).
+    std::optional<Node> application(const std::string& name);
+    // The first node under `root` (depth first, `root` included) with `role` (any when empty)
+    // whose name contains `name_part`.
+    std::optional<Node> find(const Node& root, const std::string& role,
+                             const std::string& name_part, int depth = 12);
+    // Every non-empty name under `root`, depth first.
+    std::vector<std::string> names_under(const Node& root, int depth = 12);
+    // Runs the node's first action (a button's press, a menu entry's trigger).
+    bool press(const Node& node);
+
+private:
+    QDBusConnection bus_;
+};
+
+}  // namespace pelmorand::wayland_e2e

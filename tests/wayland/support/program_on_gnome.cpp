@@ -1,0 +1,254 @@
+#include "tests/wayland/support/program_on_gnome.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include "tests/wayland/support/portal_dialog.h"
+
+namespace pelmorand::wayland_e2e {
+
+using namespace std::chrono_literals;
+using ::testing::AssertionFailure;
+using ::testing::AssertionResult;
+using ::testing::AssertionSuccess;
+
+namespace {
+
+// A channel difference that counts as a change of the picture (gradients and the overlay's
+// near transparency stay under it).
+constexpr int kPictureTolerance = 12;
+// The main window takes about 300 × 420 pixels on the virtual monitor; at least a third of them
+// differ from the empty desktop while it shows, even when Mutter shades it. (Messages of the
+// program and the portal's dialog, which may take as much room, are told apart otherwise.)
+constexpr long kWindowPixels = 40000;
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+void ProgramOnGnomeTest::SetUp() {
+    ASSERT_TRUE(in_gnome_session())
+        << "run inside the headless GNOME session: scripts/with-gnome-session.sh ctest -L wayland";
+    ASSERT_FALSE(e2e::ProgramUnderTest::built_program().empty()) << "this build has no program";
+    switch_accessibility_on();
+    robot_ = std::make_unique<GnomeRobot>();
+    user_ = std::make_unique<GnomeRobot>(false);
+    robot_->move_to(kRestingPlace);
+    ASSERT_TRUE(wait_until([&] { return robot_->pointer() == kRestingPlace; }, 10s))
+        << "the pointer does not read back";
+    // The empty desktop: a window of an earlier case may take a moment to go.
+    Frame previous = robot_->frame();
+    ASSERT_TRUE(wait_until(
+        [&] {
+            const Frame now = robot_->frame();
+            const bool settled = now.count_changed(previous, kPictureTolerance) == 0 &&
+                                 !portal_share_button(now);
+            previous = now;
+            return settled;
+        },
+        10s, 300ms))
+        << "the desktop does not settle";
+    desktop_ = robot_->frame();
+    sounds_ = std::make_unique<SoundWatch>();
+    a11y_ = std::make_unique<AccessibleTree>();
+    program_ = std::make_unique<e2e::ProgramUnderTest>();
+}
+
+void ProgramOnGnomeTest::TearDown() {
+    if (HasFailure() && robot_) {
+        const std::string picture =
+            "/tmp/pelmorand-wayland-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ppm";
+        robot_->frame().save_ppm(picture);
+        std::cerr << "the monitor's last picture: " << picture << "\n";
+    }
+    program_.reset();
+}
+
+std::string ProgramOnGnomeTest::given_settings(const Settings& settings) {
+    const std::string bytes = e2e::surf_ini_bytes(settings);
+    program_->write_file("surf.ini", bytes);
+    return bytes;
+}
+
+void ProgramOnGnomeTest::start_and_wait_for_window() {
+    e2e::ProgramUnderTest::Launch launch;
+    launch.display = "";  // no X display: a Wayland client only
+    launch.extra_environment = {
+        "XDG_RUNTIME_DIR=" + env("XDG_RUNTIME_DIR"),
+        "WAYLAND_DISPLAY=" + env("WAYLAND_DISPLAY"),
+        "DBUS_SESSION_BUS_ADDRESS=" + env("DBUS_SESSION_BUS_ADDRESS"),
+        "XDG_SESSION_TYPE=wayland",
+        "XDG_CURRENT_DESKTOP=GNOME",
+        "QT_QPA_PLATFORM=wayland",
+        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+    };
+    program_->start(launch);
+    ASSERT_TRUE(main_window_appears()) << program_->output();
+}
+
+bool ProgramOnGnomeTest::main_window_shows() {
+    const Frame now = robot_->frame();
+    return !portal_share_button(now) &&
+           now.count_changed(desktop_, kPictureTolerance) >= kWindowPixels &&
+           !program_message_box();
+}
+
+AssertionResult ProgramOnGnomeTest::main_window_appears(std::chrono::milliseconds within) {
+    if (!wait_until([&] { return main_window_shows(); }, within, 100ms)) {
+        return AssertionFailure() << "no main window on the monitor ("
+                                  << robot_->frame().count_changed(desktop_, kPictureTolerance)
+                                  << " pixels differ from the empty desktop)";
+    }
+    return AssertionSuccess();
+}
+
+AssertionResult ProgramOnGnomeTest::main_window_goes_away(std::chrono::milliseconds within) {
+    if (!wait_until([&] { return !main_window_shows(); }, within, 100ms)) {
+        return AssertionFailure() << "the main window stayed on the monitor";
+    }
+    return AssertionSuccess();
+}
+
+bool ProgramOnGnomeTest::capture_overlay_shows() {
+    // The hint's pale yellow band, a line of text high, centred at the top: nearly opaque, so
+    // whatever lies under it shifts its colour only a little.
+    const Frame now = robot_->frame();
+    return now.find({245, 245, 216}, 14, 3000, Rect{0, 0, now.width, 100}).has_value();
+}
+
+std::optional<AccessibleTree::Node> ProgramOnGnomeTest::program_application() {
+    return a11y_->application("pelmorand");
+}
+
+std::optional<AccessibleTree::Node> ProgramOnGnomeTest::program_message_box() {
+    const auto app = program_application();
+    if (!app) {
+        return std::nullopt;
+    }
+    for (const AccessibleTree::Node& window : a11y_->children(*app)) {
+        const std::string role = a11y_->role(window);
+        if (role.starts_with("alert") || role == "dialog") {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> ProgramOnGnomeTest::program_message() {
+    const auto box = program_message_box();
+    if (!box) {
+        return std::nullopt;
+    }
+    return a11y_->names_under(*box);
+}
+
+AssertionResult ProgramOnGnomeTest::answer_the_run(bool grant, std::chrono::milliseconds within,
+                                                   std::vector<std::string>* messages) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (portal_share_button(robot_->frame())) {
+            return grant ? accept_portal_dialog(*robot_, 5s) : refuse_portal_dialog(*robot_, 5s);
+        }
+        if (const auto box = program_message_box()) {
+            const std::vector<std::string> texts = a11y_->names_under(*box);
+            if (messages != nullptr) {
+                messages->insert(messages->end(), texts.begin(), texts.end());
+            }
+            if (AssertionResult pressed = acknowledge_program_message(); !pressed) {
+                return pressed;
+            }
+            continue;
+        }
+        wait_until([] { return false; }, 200ms, 200ms);
+    }
+    return AssertionFailure() << "no portal dialog came up";
+}
+
+AssertionResult ProgramOnGnomeTest::acknowledge_program_message() {
+    const auto box = program_message_box();
+    if (!box) {
+        return AssertionFailure() << "no message of the program shows";
+    }
+    const auto ok = a11y_->find(*box, "push button", "");
+    if (!ok || !a11y_->press(*ok)) {
+        return AssertionFailure() << "cannot press the message's button";
+    }
+    if (!wait_until([&] { return !program_message_box(); }, 10s, 100ms)) {
+        return AssertionFailure() << "the message stayed after its button was pressed";
+    }
+    return AssertionSuccess();
+}
+
+AssertionResult ProgramOnGnomeTest::grant_the_run(std::chrono::milliseconds within,
+                                                  std::vector<std::string>* messages) {
+    return answer_the_run(true, within, messages);
+}
+
+AssertionResult ProgramOnGnomeTest::refuse_the_run(std::chrono::milliseconds within,
+                                                   std::vector<std::string>* messages) {
+    return answer_the_run(false, within, messages);
+}
+
+AssertionResult ProgramOnGnomeTest::press_control(layout::Role role, int index) {
+    const std::string caption = layout::main_window_control(role, index).caption;
+    const auto app = program_application();
+    if (!app) {
+        return AssertionFailure() << "the program is not in the accessibility tree";
+    }
+    const auto button = a11y_->find(*app, "push button", caption);
+    if (!button) {
+        return AssertionFailure() << "no button \"" << caption << "\"";
+    }
+    if (!a11y_->press(*button)) {
+        return AssertionFailure() << "\"" << caption << "\" did not take the press";
+    }
+    return AssertionSuccess();
+}
+
+AssertionResult ProgramOnGnomeTest::choose_save_options() {
+    const auto app = program_application();
+    if (!app) {
+        return AssertionFailure() << "the program is not in the accessibility tree";
+    }
+    const auto entry = a11y_->find(*app, "menu item", "Save options");
+    if (!entry) {
+        return AssertionFailure() << "no menu entry \"Save options\"";
+    }
+    if (!a11y_->press(*entry)) {
+        return AssertionFailure() << "\"Save options\" did not take the press";
+    }
+    return AssertionSuccess();
+}
+
+std::optional<Point> ProgramOnGnomeTest::move_the_mouse_until_the_run_stops() {
+    int step = 0;
+    const bool restored = wait_until(
+        [&] {
+            user_->move_by(step++ % 2 == 0 ? 3 : -3, 2);
+            return main_window_shows();
+        },
+        15s, 150ms);
+    if (!restored) {
+        return std::nullopt;
+    }
+    return robot_->pointer();
+}
+
+AssertionResult ProgramOnGnomeTest::settings_saved_as(const std::string& bytes,
+                                                      std::chrono::milliseconds within) {
+    if (!wait_until([&] { return program_->read_file("surf.ini") == bytes; }, within)) {
+        return AssertionFailure() << "surf.ini holds\n" << program_->read_file("surf.ini").value_or("(none)")
+                                  << "\nnot\n" << bytes;
+    }
+    return AssertionSuccess();
+}
+
+int ProgramOnGnomeTest::beeps() const {
+    return sounds_->count();
+}
+
+}  // namespace pelmorand::wayland_e2e
