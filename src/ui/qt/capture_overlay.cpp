@@ -41,7 +41,9 @@ void CaptureOverlay::open() {
         setScreen(screen_);
         setGeometry(screen_->geometry());
     }
-    showFullScreen();
+    // Maximised rather than full screen: Mutter shows a full-screen window over black, so a
+    // see-through one would black the monitor out.
+    showMaximized();
     qCDebug(lcCapture) << "overlay on" << (screen_ != nullptr ? screen_->name() : QString()) << geometry();
     raise();
     activateWindow();
@@ -104,12 +106,12 @@ void CaptureOverlay::mousePressEvent(QMouseEvent* event) {
 }
 
 void CaptureOverlay::point_at(QPointF local) {
-    QScreen* screen = screen_ != nullptr ? screen_ : this->screen();
-    // Relative to the monitor's corner, whatever place the window was given.
-    const QPointF on_screen = local + QPointF(geometry().topLeft() - screen->geometry().topLeft());
+    // The monitor the desktop put the window on; covering it, the window's pixels are the
+    // monitor's (a Wayland window never learns its place on the desktop).
+    QScreen* on = screen() != nullptr ? screen() : screen_;
     hide();
-    if (hooks_.pointed) {
-        hooks_.pointed(screen, on_screen);
+    if (hooks_.pointed && on != nullptr) {
+        hooks_.pointed(on, local);
     }
 }
 
