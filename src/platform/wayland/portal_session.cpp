@@ -311,16 +311,24 @@ void PortalSession::move_pointer(LogicalPoint to) {
     if (session_.path().isEmpty() || failed_) {
         return;
     }
-    auto message = std::make_unique<QDBusMessage>(QDBusMessage::createMethodCall(
-        kService, kPath, kRemoteDesktop, QStringLiteral("NotifyPointerMotionAbsolute")));
-    *message << QVariant::fromValue(session_) << QVariantMap() << QVariant::fromValue<uint>(stream_node_)
-             << to.x << to.y;
     // A motion still waiting is overtaken by this one; a press waiting keeps its place.
-    if (!pointer_calls_.empty() &&
-        pointer_calls_.back()->member() == QLatin1String("NotifyPointerMotionAbsolute")) {
-        pointer_calls_.back() = std::move(message);
+    if (!pointer_calls_.empty() && pointer_calls_.back().kind == PointerCall::Kind::MoveTo) {
+        pointer_calls_.back() = {PointerCall::Kind::MoveTo, to.x, to.y};
     } else {
-        pointer_calls_.push_back(std::move(message));
+        pointer_calls_.push_back({PointerCall::Kind::MoveTo, to.x, to.y});
+    }
+    send_next_pointer_call();
+}
+
+void PortalSession::move_pointer_by(double dx, double dy) {
+    if (session_.path().isEmpty() || failed_) {
+        return;
+    }
+    if (!pointer_calls_.empty() && pointer_calls_.back().kind == PointerCall::Kind::MoveBy) {
+        pointer_calls_.back().x += dx;
+        pointer_calls_.back().y += dy;
+    } else {
+        pointer_calls_.push_back({PointerCall::Kind::MoveBy, dx, dy});
     }
     send_next_pointer_call();
 }
@@ -329,13 +337,8 @@ void PortalSession::click_left() {
     if (session_.path().isEmpty() || failed_) {
         return;
     }
-    for (const uint state : {1U, 0U}) {
-        auto message = std::make_unique<QDBusMessage>(QDBusMessage::createMethodCall(
-            kService, kPath, kRemoteDesktop, QStringLiteral("NotifyPointerButton")));
-        *message << QVariant::fromValue(session_) << QVariantMap() << kLeftButton
-                 << QVariant::fromValue<uint>(state);
-        pointer_calls_.push_back(std::move(message));
-    }
+    pointer_calls_.push_back({PointerCall::Kind::Button, 0, 0, 1});
+    pointer_calls_.push_back({PointerCall::Kind::Button, 0, 0, 0});
     send_next_pointer_call();
 }
 
@@ -343,8 +346,28 @@ void PortalSession::send_next_pointer_call() {
     if (pointer_call_out_ || pointer_calls_.empty()) {
         return;
     }
-    const QDBusMessage message = *pointer_calls_.front();
+    const PointerCall next = pointer_calls_.front();
     pointer_calls_.pop_front();
+    QDBusMessage message;
+    switch (next.kind) {
+        case PointerCall::Kind::MoveTo:
+            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
+                                                     QStringLiteral("NotifyPointerMotionAbsolute"));
+            message << QVariant::fromValue(session_) << QVariantMap()
+                    << QVariant::fromValue<uint>(stream_node_) << next.x << next.y;
+            break;
+        case PointerCall::Kind::MoveBy:
+            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
+                                                     QStringLiteral("NotifyPointerMotion"));
+            message << QVariant::fromValue(session_) << QVariantMap() << next.x << next.y;
+            break;
+        case PointerCall::Kind::Button:
+            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
+                                                     QStringLiteral("NotifyPointerButton"));
+            message << QVariant::fromValue(session_) << QVariantMap() << kLeftButton
+                    << QVariant::fromValue<uint>(next.pressed);
+            break;
+    }
     pointer_call_out_ = true;
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {

@@ -102,9 +102,20 @@ ScreenPoint WaylandInput::position() { return echo_.position(); }
 void WaylandInput::move_to(ScreenPoint to) {
     qCDebug(pointer_log, "move %d,%d", to.x, to.y);
     echo_.moved(to, now());
-    if (phase_ == Phase::Running && portal_ && monitor_) {
-        portal_->move_pointer(monitor_->to_stream(to));
+    if (phase_ != Phase::Running || !portal_ || !monitor_) {
+        return;
     }
+    const LogicalPoint target = monitor_->to_stream(to);
+    if (last_sent_) {
+        // By the distance from the last place: a movement of the user in between stays in the
+        // pointer's place and shows in the echo, where an absolute move would wipe it out
+        // before the desktop reported it.
+        const LogicalPoint from = monitor_->to_stream(*last_sent_);
+        portal_->move_pointer_by(target.x - from.x, target.y - from.y);
+    } else {
+        portal_->move_pointer(target);
+    }
+    last_sent_ = to;
 }
 
 void WaylandInput::left_click() {
@@ -208,6 +219,7 @@ void WaylandInput::open_session() {
                     monitor_->buffer_width = width;
                     monitor_->buffer_height = height;
                     if (phase_ == Phase::Streaming) {
+                        last_sent_.reset();
                         qCInfo(wayland_log, "sharing the monitor at %d,%d (%dx%d logical, %dx%d pixels)",
                                monitor_->logical.x, monitor_->logical.y, monitor_->logical.width,
                                monitor_->logical.height, width, height);
@@ -217,8 +229,9 @@ void WaylandInput::open_session() {
                 },
                 [this](int32_t x, int32_t y) {
                     qCDebug(pointer_log, "report %d,%d", x, y);
-                    if (monitor_ && phase_ == Phase::Running) {
-                        echo_.reported(monitor_->from_stream(x, y), now());
+                    if (monitor_ && phase_ == Phase::Running &&
+                        echo_.reported(monitor_->from_stream(x, y), now())) {
+                        last_sent_.reset();  // the next move puts the pointer in place again
                     }
                 },
                 [this] {

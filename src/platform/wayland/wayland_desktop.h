@@ -82,6 +82,8 @@ private:
     std::unique_ptr<CursorStream> stream_;
     std::optional<SharedMonitor> monitor_;
     PointerEcho echo_;
+    // Where the program last sent the pointer in this session, while nothing else moved it.
+    std::optional<ScreenPoint> last_sent_;
     QPointer<QScreen> shared_screen_;
     std::optional<std::string> failure_;
     bool enter_pressed_ = false;

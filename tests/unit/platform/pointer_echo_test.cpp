@@ -50,7 +50,7 @@ TEST_F(PointerEchoTest, AReportThatAnswersNoMoveIsTheUsersMovement) {
         e.moved({10, 10}, 0);
         e.reported({10, 10}, 0.01);
         e.moved({200, 150}, 0.02);
-        e.reported(c.report, c.at);
+        EXPECT_EQ(e.reported(c.report, c.at), c.users) << c.name;
         const ScreenPoint expected = c.users ? c.report : ScreenPoint{200, 150};
         EXPECT_EQ(e.position(), expected) << c.name;
     }
