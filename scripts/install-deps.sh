@@ -11,6 +11,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libx11-dev libxtst-dev libxi-dev libxss-dev libxrandr-dev libidn2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the Wayland backend: the screencast's pointer through PipeWire, the bell through the sound
+  # theme; and the toolkit's Wayland plugin to run there
+  libpipewire-0.3-dev libspa-0.2-dev libcanberra-dev qt6-wayland sound-theme-freedesktop
   # running and testing on a real X server
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xdg-utils
   fonts-dejavu-core fonts-liberation imagemagick time

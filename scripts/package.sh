@@ -62,7 +62,7 @@ Architecture: $arch
 Maintainer: Pelmorand developers <dev@pelmorand.org>
 Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 Depends: $depends
-Recommends: xdg-utils
+Recommends: xdg-utils, qt6-wayland, sound-theme-freedesktop
 Section: utils
 Priority: optional
 Homepage: https://pelmorand.org/
@@ -72,7 +72,9 @@ Description: keep an unattended computer looking busy
  captured screen positions, from a button or after a time without mouse
  movement. Moving the mouse stops it and brings its window back.
  .
- It needs an X11 session with the XTEST and XInput 2.1 extensions.
+ It needs an X11 session with the XTEST and XInput 2.1 extensions, or a
+ Wayland desktop whose portals let it move and read the pointer (GNOME,
+ KDE Plasma).
 CONTROL
 chmod 0644 "$stage/DEBIAN/control"
 

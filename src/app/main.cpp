@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/single_instance.h"
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
         if (check.wayland) {
             // On Wayland the program works through the desktop's portals, and its capture
             // overlay must be a Wayland surface to see where the user points.
-            qputenv("QT_QPA_PLATFORM", "wayland");
+            // Without the toolkit's Wayland plugin, XWayland still shows the windows.
+            qputenv("QT_QPA_PLATFORM", "wayland;xcb");
         } else if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
             // The program moves and reads the X pointer, so its windows belong on the same X
             // display.
@@ -138,7 +140,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<pelmorand::LinuxDesktop> desktop;
     try {
-        desktop = check.wayland ? std::make_unique<pelmorand::LinuxDesktop>(portals)
+        desktop = check.wayland ? std::make_unique<pelmorand::LinuxDesktop>(std::move(portals))
                                 : std::make_unique<pelmorand::LinuxDesktop>();
     } catch (const std::exception& error) {
         std::cerr << "pelmorand: " << error.what() << '\n';

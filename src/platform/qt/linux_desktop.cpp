@@ -90,8 +90,18 @@ WaylandPortalCheck check_wayland_portals() {
     const PortalOffer offer = probe_portals();
     WaylandPortalCheck check;
     check.remote_desktop_version = offer.remote_desktop_version;
-    if (!offer.problem.isEmpty()) {
-        check.problem = "This is a Wayland session, and " + offer.problem.toStdString() +
+    std::string problem = offer.problem.toStdString();
+    if (problem.empty() && !offer.mutter_idle_monitor) {
+        check.idle_notify = IdleNotify::connect();
+        if (!check.idle_notify) {
+            problem =
+                "the desktop does not tell how long you have not used the computer (neither "
+                "GNOME's idle monitor nor the ext-idle-notify-v1 protocol), so the autorun could "
+                "not wait for you to stop";
+        }
+    }
+    if (!problem.empty()) {
+        check.problem = "This is a Wayland session, and " + problem +
                         ". Pelmorand works on Wayland desktops that offer it through their "
                         "portals (GNOME, KDE Plasma). Here, please log out and log in again with "
                         "an X11 session (on the login screen choose, for example, \"GNOME on "
@@ -102,7 +112,7 @@ WaylandPortalCheck check_wayland_portals() {
 
 LinuxDesktop::LinuxDesktop() : x11_(std::make_unique<X11Input>()) {}
 
-LinuxDesktop::LinuxDesktop(const WaylandPortalCheck& portals)
+LinuxDesktop::LinuxDesktop(WaylandPortalCheck portals)
     : canberra_sound_(std::make_unique<CanberraSound>()) {
     // Beside surf.ini, in a file of its own.
     const std::string grant_file = writable_data_folder(files_.program_folder()) + "/portal-grant";
@@ -110,7 +120,7 @@ LinuxDesktop::LinuxDesktop(const WaylandPortalCheck& portals)
         QMessageBox box(QMessageBox::Information, QStringLiteral("Pelmorand"),
                         QString::fromUtf8(kFirstRunMessage), QMessageBox::Ok);
         box.exec();
-    });
+    }, std::move(portals.idle_notify));
 }
 
 Desktop LinuxDesktop::bundle() {

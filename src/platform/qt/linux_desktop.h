@@ -7,6 +7,7 @@
 #include "platform/fixed_seed_random.h"
 #include "platform/qt/qt_desktop.h"
 #include "platform/steady_clock.h"
+#include "platform/wayland/idle_notify.h"
 #include "platform/wayland/wayland_desktop.h"
 #include "platform/x11/x11_input.h"
 
@@ -28,6 +29,7 @@ DesktopCheck check_desktop();
 struct WaylandPortalCheck {
     std::string problem;
     unsigned remote_desktop_version = 0;
+    std::unique_ptr<IdleNotify> idle_notify;  // where the idle time comes from this protocol
 };
 WaylandPortalCheck check_wayland_portals();
 
@@ -40,8 +42,8 @@ public:
     // X11. Throws std::runtime_error with a sentence for the user when the X display cannot be
     // opened after all (it went away since check_desktop()).
     LinuxDesktop();
-    // Wayland, with the portal's version from check_wayland_portals().
-    explicit LinuxDesktop(const WaylandPortalCheck& portals);
+    // Wayland, with what check_wayland_portals() found.
+    explicit LinuxDesktop(WaylandPortalCheck portals);
 
     Desktop bundle();
     // The Wayland backend, for the capture overlay; nullptr on X11.

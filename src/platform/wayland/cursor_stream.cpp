@@ -165,7 +165,9 @@ bool CursorStream::open(int fd, uint32_t node, std::string& error) {
     std::array<uint8_t, 1024> buffer{};
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer.data(), buffer.size());
     spa_rectangle size_default{1280, 1024}, size_min{1, 1}, size_max{16384, 16384};
-    spa_fraction rate_default{30, 1}, rate_min{0, 1}, rate_max{1000, 1};
+    // Cursor-only buffers come at most at the stream's frame rate, and a short movement of the user
+    // shows only in a buffer sent before the next move of the program: the faster the better.
+    spa_fraction rate_default{60, 1}, rate_min{0, 1}, rate_max{1000, 1};
     const auto* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
         SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),

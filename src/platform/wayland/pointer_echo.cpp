@@ -35,17 +35,18 @@ bool PointerEcho::answers_a_move(ScreenPoint at, double now) const {
     return false;
 }
 
-void PointerEcho::reported(ScreenPoint at, double now) {
+bool PointerEcho::reported(ScreenPoint at, double now) {
     unanswered_since_.reset();
     const bool first = !last_report_;
     const bool same_place = last_report_ && close(at, *last_report_);
     last_report_ = at;
     if (first || same_place || answers_a_move(at, now)) {
-        return;
+        return false;
     }
     current_ = at;
     user_moved_ = true;
     user_seen_ = false;
+    return true;
 }
 
 void PointerEcho::pointed(ScreenPoint at) {

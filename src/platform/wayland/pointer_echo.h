@@ -21,8 +21,8 @@ public:
 
     // The program put the pointer at `to`.
     void moved(ScreenPoint to, double now);
-    // The desktop reported the pointer at `at`.
-    void reported(ScreenPoint at, double now);
+    // The desktop reported the pointer at `at`. True when that is the user's movement.
+    bool reported(ScreenPoint at, double now);
     // The user pointed at `at` by other means (the capture overlay): the position from now on.
     void pointed(ScreenPoint at);
     // A new report stream starts: its first report is where the pointer happens to be, not a

@@ -15,7 +15,7 @@
 namespace pelmorand {
 namespace {
 
-Q_LOGGING_CATEGORY(portal_log, "pelmorand.portal")
+Q_LOGGING_CATEGORY(portal_log, "pelmorand.portal", QtWarningMsg)
 
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -39,7 +39,7 @@ QVariant portal_property(const QString& interface, const QString& name, QString&
     get << interface << name;
     const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kProbeTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        error = reply.errorMessage();
+        error = reply.errorName();
         return {};
     }
     return reply.arguments().first().value<QDBusVariant>().variant();
@@ -67,13 +67,28 @@ PortalOffer probe_portals() {
         return offer;
     }
     QString error;
+    // First what wlroots desktops lack: their screen-cast portal carries no pointer position.
+    const QVariant cursor_modes = portal_property(kScreenCast, QStringLiteral("AvailableCursorModes"), error);
+    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.Spawn.ChildExited")) {
+        offer.problem = QStringLiteral(
+            "no desktop portal answers (org.freedesktop.portal.Desktop; the package "
+            "xdg-desktop-portal with the desktop's own portal backend provides it), so nothing "
+            "can move or read the mouse pointer for the program");
+        return offer;
+    }
+    if (!cursor_modes.isValid() || (cursor_modes.toUInt() & kCursorAsMetadata) == 0) {
+        offer.problem = QStringLiteral(
+            "the desktop cannot report the pointer position (its screen-cast portal offers no "
+            "pointer position), so the program could not notice when you move the mouse");
+        return offer;
+    }
     const QVariant version = portal_property(kRemoteDesktop, QStringLiteral("version"), error);
     if (!version.isValid()) {
         offer.problem = QStringLiteral(
-                            "the desktop offers no remote-desktop portal "
-                            "(org.freedesktop.portal.RemoteDesktop), so it cannot move the mouse "
-                            "pointer for the program") +
-                        (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')'));
+            "the desktop offers no remote-desktop portal (org.freedesktop.portal.RemoteDesktop), "
+            "so it cannot move the mouse pointer for the program");
         return offer;
     }
     offer.remote_desktop_version = version.toUInt();
@@ -84,22 +99,10 @@ PortalOffer probe_portals() {
             "pointer for the program");
         return offer;
     }
-    const QVariant cursor_modes = portal_property(kScreenCast, QStringLiteral("AvailableCursorModes"), error);
-    if (!cursor_modes.isValid() || (cursor_modes.toUInt() & kCursorAsMetadata) == 0) {
-        offer.problem = QStringLiteral(
-            "the desktop cannot report the pointer position (its screen-cast portal offers no "
-            "pointer position), so the program could not notice when you move the mouse");
-        return offer;
-    }
     QDBusMessage idle = QDBusMessage::createMethodCall(kIdleService, kIdlePath, kIdleService,
                                                        QStringLiteral("GetIdletime"));
-    const QDBusMessage idle_reply = bus.call(idle, QDBus::Block, kProbeTimeoutMs);
-    if (idle_reply.type() != QDBusMessage::ReplyMessage) {
-        offer.problem = QStringLiteral(
-            "the desktop does not tell how long you have not used the computer (no "
-            "org.gnome.Mutter.IdleMonitor), so the autorun could not wait for you to stop");
-        return offer;
-    }
+    offer.mutter_idle_monitor =
+        bus.call(idle, QDBus::Block, kProbeTimeoutMs).type() == QDBusMessage::ReplyMessage;
     return offer;
 }
 
@@ -137,7 +140,9 @@ PortalSession::~PortalSession() {
 void PortalSession::call_request(const QString& interface, const QString& method,
                                  QList<QVariant> arguments, QVariantMap options, Answer answer) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString token = QStringLiteral("pelmorand%1").arg(++token_counter_);
+    // Unique for the life of the connection: the portal may keep an answered request exported.
+    static unsigned tokens_issued = 0;
+    const QString token = QStringLiteral("pelmorand%1").arg(++tokens_issued);
     options.insert(QStringLiteral("handle_token"), token);
     // Subscribed before the call, so an answer cannot come before anyone listens.
     pending_request_path_ = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
@@ -187,8 +192,11 @@ void PortalSession::request_answered(uint response, const QVariantMap& results) 
 
 void PortalSession::start(const QString& restore_token) {
     restore_token_ = restore_token;
+    // A session that is still closing keeps its name: each gets its own.
+    static unsigned sessions_asked = 0;
     call_request(kRemoteDesktop, QStringLiteral("CreateSession"), {},
-                 {{QStringLiteral("session_handle_token"), QStringLiteral("pelmorand")}},
+                 {{QStringLiteral("session_handle_token"),
+                   QStringLiteral("pelmorand_session%1").arg(++sessions_asked)}},
                  [this](const QVariantMap& results) { created(results); });
 }
 
@@ -303,16 +311,24 @@ void PortalSession::move_pointer(LogicalPoint to) {
     if (session_.path().isEmpty() || failed_) {
         return;
     }
-    auto message = std::make_unique<QDBusMessage>(QDBusMessage::createMethodCall(
-        kService, kPath, kRemoteDesktop, QStringLiteral("NotifyPointerMotionAbsolute")));
-    *message << QVariant::fromValue(session_) << QVariantMap() << QVariant::fromValue<uint>(stream_node_)
-             << to.x << to.y;
     // A motion still waiting is overtaken by this one; a press waiting keeps its place.
-    if (!pointer_calls_.empty() &&
-        pointer_calls_.back()->member() == QLatin1String("NotifyPointerMotionAbsolute")) {
-        pointer_calls_.back() = std::move(message);
+    if (!pointer_calls_.empty() && pointer_calls_.back().kind == PointerCall::Kind::MoveTo) {
+        pointer_calls_.back() = {PointerCall::Kind::MoveTo, to.x, to.y};
     } else {
-        pointer_calls_.push_back(std::move(message));
+        pointer_calls_.push_back({PointerCall::Kind::MoveTo, to.x, to.y});
+    }
+    send_next_pointer_call();
+}
+
+void PortalSession::move_pointer_by(double dx, double dy) {
+    if (session_.path().isEmpty() || failed_) {
+        return;
+    }
+    if (!pointer_calls_.empty() && pointer_calls_.back().kind == PointerCall::Kind::MoveBy) {
+        pointer_calls_.back().x += dx;
+        pointer_calls_.back().y += dy;
+    } else {
+        pointer_calls_.push_back({PointerCall::Kind::MoveBy, dx, dy});
     }
     send_next_pointer_call();
 }
@@ -321,13 +337,8 @@ void PortalSession::click_left() {
     if (session_.path().isEmpty() || failed_) {
         return;
     }
-    for (const uint state : {1U, 0U}) {
-        auto message = std::make_unique<QDBusMessage>(QDBusMessage::createMethodCall(
-            kService, kPath, kRemoteDesktop, QStringLiteral("NotifyPointerButton")));
-        *message << QVariant::fromValue(session_) << QVariantMap() << kLeftButton
-                 << QVariant::fromValue<uint>(state);
-        pointer_calls_.push_back(std::move(message));
-    }
+    pointer_calls_.push_back({PointerCall::Kind::Button, 0, 0, 1});
+    pointer_calls_.push_back({PointerCall::Kind::Button, 0, 0, 0});
     send_next_pointer_call();
 }
 
@@ -335,8 +346,28 @@ void PortalSession::send_next_pointer_call() {
     if (pointer_call_out_ || pointer_calls_.empty()) {
         return;
     }
-    const QDBusMessage message = *pointer_calls_.front();
+    const PointerCall next = pointer_calls_.front();
     pointer_calls_.pop_front();
+    QDBusMessage message;
+    switch (next.kind) {
+        case PointerCall::Kind::MoveTo:
+            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
+                                                     QStringLiteral("NotifyPointerMotionAbsolute"));
+            message << QVariant::fromValue(session_) << QVariantMap()
+                    << QVariant::fromValue<uint>(stream_node_) << next.x << next.y;
+            break;
+        case PointerCall::Kind::MoveBy:
+            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
+                                                     QStringLiteral("NotifyPointerMotion"));
+            message << QVariant::fromValue(session_) << QVariantMap() << next.x << next.y;
+            break;
+        case PointerCall::Kind::Button:
+            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
+                                                     QStringLiteral("NotifyPointerButton"));
+            message << QVariant::fromValue(session_) << QVariantMap() << kLeftButton
+                    << QVariant::fromValue<uint>(next.pressed);
+            break;
+    }
     pointer_call_out_ = true;
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {

@@ -20,6 +20,7 @@ namespace pelmorand {
 struct PortalOffer {
     QString problem;              // empty when the program can run; else a sentence naming the gap
     unsigned remote_desktop_version = 0;  // 2 and later can keep the user's grant
+    bool mutter_idle_monitor = false;     // org.gnome.Mutter.IdleMonitor answers
 };
 // Asks the session bus (blocking, with a time-out; called once at start before any window shows).
 PortalOffer probe_portals();
@@ -51,6 +52,8 @@ public:
     // Pointer motion to a point in the stream's logical pixels; only the latest waiting motion
     // is kept when the portal is slower than the caller.
     void move_pointer(LogicalPoint to);
+    // Pointer motion by a distance in logical pixels; waiting distances add up.
+    void move_pointer_by(double dx, double dy);
     void click_left();
 
 private slots:
@@ -79,9 +82,13 @@ private:
     QString restore_token_;
     std::unique_ptr<QDBusServiceWatcher> portal_watch_;
     bool failed_ = false;
-    std::deque<std::unique_ptr<QDBusMessage>> pointer_calls_;
+    struct PointerCall {
+        enum class Kind { MoveTo, MoveBy, Button } kind;
+        double x = 0, y = 0;  // MoveTo: the point; MoveBy: the distance
+        uint pressed = 0;     // Button
+    };
+    std::deque<PointerCall> pointer_calls_;
     bool pointer_call_out_ = false;
-    int token_counter_ = 0;
 };
 
 }  // namespace pelmorand

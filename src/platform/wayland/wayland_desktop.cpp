@@ -17,12 +17,16 @@
 #include <QDBusPendingReply>
 
 #include "platform/wayland/cursor_stream.h"
+#include "platform/wayland/idle_notify.h"
 #include "platform/wayland/portal_session.h"
 
 namespace pelmorand {
 namespace {
 
-Q_LOGGING_CATEGORY(wayland_log, "pelmorand.wayland")
+// The session's course at info level, shown when asked for (QT_LOGGING_RULES); failures as warnings.
+Q_LOGGING_CATEGORY(wayland_log, "pelmorand.wayland", QtWarningMsg)
+// Every move and report, for tracing the echo detection (off unless asked for).
+Q_LOGGING_CATEGORY(pointer_log, "pelmorand.wayland.pointer", QtWarningMsg)
 
 constexpr int kWatchdogMs = 500;
 constexpr double kNegotiationSeconds = 10;
@@ -70,10 +74,12 @@ void delete_later(std::unique_ptr<Object>& object) {
 }  // namespace
 
 WaylandInput::WaylandInput(unsigned remote_desktop_version, std::string grant_file,
-                           std::function<void()> tell_first)
+                           std::function<void()> tell_first,
+                           std::unique_ptr<IdleNotify> idle_notify)
     : version_(remote_desktop_version),
       grant_file_(std::move(grant_file)),
-      tell_first_(std::move(tell_first)) {
+      tell_first_(std::move(tell_first)),
+      idle_notify_(std::move(idle_notify)) {
     clock_.start();
     watchdog_.setInterval(kWatchdogMs);
     connect(&watchdog_, &QTimer::timeout, this, [this] { watch_stream(); });
@@ -94,10 +100,22 @@ double WaylandInput::now() const { return static_cast<double>(clock_.elapsed()) 
 ScreenPoint WaylandInput::position() { return echo_.position(); }
 
 void WaylandInput::move_to(ScreenPoint to) {
+    qCDebug(pointer_log, "move %d,%d", to.x, to.y);
     echo_.moved(to, now());
-    if (phase_ == Phase::Running && portal_ && monitor_) {
-        portal_->move_pointer(monitor_->to_stream(to));
+    if (phase_ != Phase::Running || !portal_ || !monitor_) {
+        return;
     }
+    const LogicalPoint target = monitor_->to_stream(to);
+    if (last_sent_) {
+        // By the distance from the last place: a movement of the user in between stays in the
+        // pointer's place and shows in the echo, where an absolute move would wipe it out
+        // before the desktop reported it.
+        const LogicalPoint from = monitor_->to_stream(*last_sent_);
+        portal_->move_pointer_by(target.x - from.x, target.y - from.y);
+    } else {
+        portal_->move_pointer(target);
+    }
+    last_sent_ = to;
 }
 
 void WaylandInput::left_click() {
@@ -113,6 +131,7 @@ EnterKeyState WaylandInput::read() {
 }
 
 void WaylandInput::pointed_and_pressed(ScreenPoint at) {
+    qCInfo(wayland_log, "pointed at %d,%d", at.x, at.y);
     echo_.pointed(at);
     enter_pressed_ = true;
 }
@@ -160,6 +179,7 @@ void WaylandInput::begin() {
     }
     failure_.reset();
     phase_ = Phase::Asking;
+    qCInfo(wayland_log, "run session asked for");
     if (file_exists(grant_file_)) {
         open_session();
         return;
@@ -199,13 +219,19 @@ void WaylandInput::open_session() {
                     monitor_->buffer_width = width;
                     monitor_->buffer_height = height;
                     if (phase_ == Phase::Streaming) {
+                        last_sent_.reset();
+                        qCInfo(wayland_log, "sharing the monitor at %d,%d (%dx%d logical, %dx%d pixels)",
+                               monitor_->logical.x, monitor_->logical.y, monitor_->logical.width,
+                               monitor_->logical.height, width, height);
                         phase_ = Phase::Running;
                         echo_.restart_reports();
                     }
                 },
                 [this](int32_t x, int32_t y) {
-                    if (monitor_ && phase_ == Phase::Running) {
-                        echo_.reported(monitor_->from_stream(x, y), now());
+                    qCDebug(pointer_log, "report %d,%d", x, y);
+                    if (monitor_ && phase_ == Phase::Running &&
+                        echo_.reported(monitor_->from_stream(x, y), now())) {
+                        last_sent_.reset();  // the next move puts the pointer in place again
                     }
                 },
                 [this] {
@@ -246,6 +272,9 @@ void WaylandInput::fail(const std::string& why) {
 }
 
 void WaylandInput::end() {
+    if (phase_ != Phase::Idle) {
+        qCInfo(wayland_log, "run session closed");
+    }
     phase_ = Phase::Idle;
     failure_.reset();
     watchdog_.stop();
@@ -283,6 +312,9 @@ void WaylandInput::ask_idle_time() {
 }
 
 std::optional<double> WaylandInput::idle_seconds() {
+    if (idle_notify_) {
+        return idle_notify_->idle_seconds();
+    }
     ask_idle_time();
     if (!idle_at_answer_) {
         return 0.0;  // not known yet: as if the user were active, so no autorun comes early

@@ -23,6 +23,7 @@ struct ca_context;
 namespace pelmorand {
 
 class CursorStream;
+class IdleNotify;
 class PortalSession;
 
 // The pointer, the Enter key, the monitor and the run's session on a Wayland desktop, through
@@ -38,8 +39,9 @@ class WaylandInput final : public QObject,
 public:
     // `grant_file`: where the portal's restore token is kept (and whether the user has been told
     // once what the portal's dialog asks). `tell_first`: shows that one-time message.
+    // `idle_notify`: the idle time from ext-idle-notify-v1; nullptr asks Mutter's idle monitor.
     WaylandInput(unsigned remote_desktop_version, std::string grant_file,
-                 std::function<void()> tell_first);
+                 std::function<void()> tell_first, std::unique_ptr<IdleNotify> idle_notify);
     ~WaylandInput() override;
 
     // Pointer: the position as far as the program can tell (see PointerEcho).
@@ -80,12 +82,15 @@ private:
     std::unique_ptr<CursorStream> stream_;
     std::optional<SharedMonitor> monitor_;
     PointerEcho echo_;
+    // Where the program last sent the pointer in this session, while nothing else moved it.
+    std::optional<ScreenPoint> last_sent_;
     QPointer<QScreen> shared_screen_;
     std::optional<std::string> failure_;
     bool enter_pressed_ = false;
     QElapsedTimer clock_;
     QTimer watchdog_;  // the stream must agree on a picture, and answer moves
     double negotiation_deadline_ = 0;
+    std::unique_ptr<IdleNotify> idle_notify_;
     // Mutter's idle time: the latest answer and when it came.
     std::optional<double> idle_at_answer_;
     double idle_answered_at_ = 0;

@@ -1,14 +1,18 @@
 #include "ui/qt/capture_overlay.h"
 
 #include <QCursor>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
 namespace pelmorand {
 namespace {
+
+Q_LOGGING_CATEGORY(lcCapture, "pelmorand.capture", QtInfoMsg)
 
 // Barely visible, so the user sees what lies below, yet a surface that takes the pointer.
 constexpr int kShadeAlpha = 12;
@@ -37,7 +41,10 @@ void CaptureOverlay::open() {
         setScreen(screen_);
         setGeometry(screen_->geometry());
     }
-    showFullScreen();
+    // Maximised rather than full screen: Mutter shows a full-screen window over black, so a
+    // see-through one would black the monitor out.
+    showMaximized();
+    qCDebug(lcCapture) << "overlay on" << (screen_ != nullptr ? screen_->name() : QString()) << geometry();
     raise();
     activateWindow();
     setFocus();
@@ -58,6 +65,7 @@ void CaptureOverlay::paintEvent(QPaintEvent*) {
 }
 
 void CaptureOverlay::keyPressEvent(QKeyEvent* event) {
+    qCDebug(lcCapture) << "key" << event->key();
     switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: {
@@ -80,21 +88,30 @@ void CaptureOverlay::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void CaptureOverlay::mouseMoveEvent(QMouseEvent* event) { last_pointer_ = event->position(); }
+void CaptureOverlay::mouseMoveEvent(QMouseEvent* event) {
+    qCDebug(lcCapture) << "motion" << event->position();
+    last_pointer_ = event->position();
+}
+
+void CaptureOverlay::enterEvent(QEnterEvent* event) {
+    // The pointer may come in and rest: its place is known from here on, without any motion.
+    last_pointer_ = event->position();
+}
 
 void CaptureOverlay::mousePressEvent(QMouseEvent* event) {
+    qCDebug(lcCapture) << "press" << event->button() << event->position();
     if (event->button() == Qt::LeftButton) {
         point_at(event->position());
     }
 }
 
 void CaptureOverlay::point_at(QPointF local) {
-    QScreen* screen = screen_ != nullptr ? screen_ : this->screen();
-    // Relative to the monitor's corner, whatever place the window was given.
-    const QPointF on_screen = local + QPointF(geometry().topLeft() - screen->geometry().topLeft());
+    // The monitor the desktop put the window on; covering it, the window's pixels are the
+    // monitor's (a Wayland window never learns its place on the desktop).
+    QScreen* on = screen() != nullptr ? screen() : screen_;
     hide();
-    if (hooks_.pointed) {
-        hooks_.pointed(screen, on_screen);
+    if (hooks_.pointed && on != nullptr) {
+        hooks_.pointed(on, local);
     }
 }
 

@@ -133,6 +133,40 @@ TEST_F(CaptureTest, DefaultBreakBoxesGiveTenEach) {
     for (int16_t b : state().breaks) EXPECT_EQ(b, 10);
 }
 
+TEST_F(CaptureTest, ACancelledCaptureLeavesTheSlotAsItWasAndRestoresTheWindow) {
+    const struct {
+        const char* name;
+        int16_t was_active;
+    } cases[] = {{"unset slot", 0}, {"set slot", 1}};
+    for (const auto& c : cases) {
+        model.state().click_active[2] = c.was_active;
+        model.state().click_x[2] = 70;
+        model.state().click_step = 4;
+        model.start_capture(2);
+        model.cancel_capture();
+        EXPECT_EQ(state().click_active[2], c.was_active) << c.name;
+        EXPECT_EQ(state().click_x[2], 70) << c.name;
+        EXPECT_EQ(state().click_step, 4) << c.name;
+        EXPECT_FALSE(model.controls().capture_poll.enabled) << c.name;
+        EXPECT_EQ(model.controls().window_state, WindowState::Normal) << c.name;
+        // A later press of Enter captures nothing.
+        desktop.enter_states.push_back(kFreshPress);
+        loop.run_for(0.1);
+        EXPECT_EQ(state().click_x[2], 70) << c.name;
+    }
+    EXPECT_EQ(desktop.beeps(), 0);
+}
+
+TEST_F(CaptureTest, ASecondPositionButtonThenCancelRestoresBothSlotsStep) {
+    model.state().click_step = -1;
+    model.start_capture(0);
+    model.start_capture(3);  // the user changed their mind before pressing Enter
+    model.cancel_capture();
+    EXPECT_EQ(state().click_active[0], 1);  // as a second button leaves the first on every desktop
+    EXPECT_EQ(state().click_active[3], 0);
+    EXPECT_EQ(state().click_step, -1);
+}
+
 TEST_F(CaptureTest, ShowPositionsColoursEverySlotByItsFlag) {
     model.state().click_active = {1, 0, 7, 1, -1, 0};
     model.show_positions();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <memory>
+#include <optional>
+
+struct wl_display;
+struct wl_registry;
+struct wl_seat;
+struct ext_idle_notifier_v1;
+struct ext_idle_notification_v1;
+
+namespace pelmorand {
+
+// The session's idle time from the ext-idle-notify-v1 protocol (KDE Plasma, newer wlroots), on
+// a Wayland connection of its own. The protocol only says when the user has been idle for a
+// set time and when they came back: with a short threshold, the time of the last input is known
+// to within that threshold, and exactly once the threshold has passed.
+class IdleNotify {
+public:
+    // nullptr when the compositor does not offer the protocol.
+    static std::unique_ptr<IdleNotify> connect();
+    ~IdleNotify();
+    IdleNotify(const IdleNotify&) = delete;
+    IdleNotify& operator=(const IdleNotify&) = delete;
+
+    // Seconds since the user's last input; 0 while less than the threshold has passed.
+    double idle_seconds() const;
+
+private:
+    IdleNotify() = default;
+    void dispatch();
+
+    static constexpr double kThresholdSeconds = 1.0;
+
+    wl_display* display_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    ext_idle_notifier_v1* notifier_ = nullptr;
+    ext_idle_notification_v1* notification_ = nullptr;
+    std::unique_ptr<QSocketNotifier> readable_;
+    QElapsedTimer clock_;
+    std::optional<double> idle_since_;  // clock time of the last input, while idle
+    bool lost_ = false;
+
+    friend struct IdleNotifyListeners;
+};
+
+}  // namespace pelmorand
