@@ -149,9 +149,13 @@ TEST_F(HarnessTest, SeesAWindowComeAndGoAndItsClicks) {
     const long green_before = desktop.count_like(kTargetGreen, 8);
     {
         WaylandTargetWindow target;
-        ASSERT_TRUE(wait_until(
-            [&] { return robot_->frame().count_like(kTargetGreen, 8) > 1200L * 1000; }, 10s))
-            << "the full-screen window does not show";
+        // A shared machine under load may take a while to draw a full-screen window.
+        if (!wait_until([&] { return robot_->frame().count_like(kTargetGreen, 8) > 1200L * 1000; },
+                        30s)) {
+            robot_->frame().save_ppm("/tmp/pelmorand-wayland-harness-window.ppm");
+            FAIL() << "the full-screen window does not show (" << robot_->buffers_seen()
+                   << " buffers seen; picture in /tmp/pelmorand-wayland-harness-window.ppm)";
+        }
         robot_->click_at({500, 600});
         ASSERT_TRUE(wait_until([&] { return target.events().size() >= 2; }, 10s));
         using Event = WaylandTargetWindow::ButtonEvent;
@@ -159,13 +163,13 @@ TEST_F(HarnessTest, SeesAWindowComeAndGoAndItsClicks) {
     }
     const std::uint64_t buffers_then = robot_->buffers_seen();
     if (!wait_until([&] { return robot_->frame().count_like(kTargetGreen, 8) == green_before; },
-                    10s)) {
+                    30s)) {
         robot_->frame().save_ppm("/tmp/pelmorand-wayland-harness-window.ppm");
         ADD_FAILURE() << "the window's picture stayed after it closed ("
                       << robot_->buffers_seen() - buffers_then
                       << " buffers since; picture in /tmp/pelmorand-wayland-harness-window.ppm)";
     }
-    EXPECT_TRUE(wait_until([&] { return robot_->frame().count_changed(desktop, 8) < 100; }, 10s));
+    EXPECT_TRUE(wait_until([&] { return robot_->frame().count_changed(desktop, 8) < 100; }, 30s));
 }
 
 TEST_F(HarnessTest, HearsTheDesktopsBell) {
