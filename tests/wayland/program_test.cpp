@@ -162,12 +162,34 @@ TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
     ASSERT_TRUE(press_control(layout::Role::PositionButton, 2));
     ASSERT_TRUE(wait_until([&] { return capture_overlay_shows(); }, 10s))
         << "no overlay with its hint came up";
-    // The user must see what to point at: apart from its hint, the overlay only tints the
-    // monitor.
+    // The user must see what to point at: below its hint, the overlay only tints the desktop
+    // (the empty desktop's part of the monitor is compared; the compositor may shade the main
+    // window, which has lost the focus).
     const Frame overlaid = robot_->frame();
-    const long hidden = overlaid.count_changed(before, 24);
-    EXPECT_LT(hidden, long(overlaid.width) * overlaid.height / 20)
-        << hidden << " pixels changed under the overlay: it hides the desktop";
+    long desktop_pixels = 0;
+    long hidden = 0;
+    for (int y = 100; y < overlaid.height; ++y) {
+        for (int x = 0; x < overlaid.width; ++x) {
+            const auto was = before.rgb(x, y);
+            const auto empty = desktop_.rgb(x, y);
+            const auto now = overlaid.rgb(x, y);
+            bool desktop_there = true;
+            bool changed = false;
+            for (int c = 0; c < 3; ++c) {
+                desktop_there = desktop_there && std::abs(was[c] - empty[c]) <= 4;
+                changed = changed || std::abs(now[c] - was[c]) > 24;
+            }
+            desktop_pixels += desktop_there ? 1 : 0;
+            hidden += desktop_there && changed ? 1 : 0;
+        }
+    }
+    ASSERT_GT(desktop_pixels, 500000L) << "the main window covers most of the monitor";
+    EXPECT_LT(hidden, desktop_pixels / 100)
+        << hidden << " of " << desktop_pixels << " pixels of the desktop changed under the "
+        << "overlay: it hides the desktop";
+    if (HasFailure()) {
+        overlaid.save_ppm("/tmp/pelmorand-wayland-overlay.ppm");
+    }
     user_->move_to(spot);
     ASSERT_TRUE(wait_until([&] { return robot_->pointer() == spot; }, 5s));
     user_->wake_keyboard();
