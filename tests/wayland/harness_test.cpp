@@ -145,7 +145,10 @@ TEST_F(HarnessTest, RefusesThePortalDialog) {
 
 TEST_F(HarnessTest, SeesAWindowComeAndGoAndItsClicks) {
     robot_->move_to({10, 10});
-    const Frame desktop = robot_->frame();
+    // An earlier case's window may still be on its way out.
+    const std::optional<Frame> settled = robot_->settled_frame(10s);
+    ASSERT_TRUE(settled.has_value()) << "the desktop does not settle";
+    const Frame desktop = *settled;
     const long green_before = desktop.count_like(kTargetGreen, 8);
     {
         WaylandTargetWindow target;

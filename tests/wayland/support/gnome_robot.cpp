@@ -466,6 +466,24 @@ Frame GnomeRobot::frame() const {
     return impl_->reader.frame;
 }
 
+std::optional<Frame> GnomeRobot::settled_frame(std::chrono::milliseconds within,
+                                               int tolerance) const {
+    Frame previous = frame();
+    std::optional<Frame> settled;
+    wait_until(
+        [&] {
+            Frame now = frame();
+            if (now.count_changed(previous, tolerance) == 0) {
+                settled = std::move(now);
+                return true;
+            }
+            previous = std::move(now);
+            return false;
+        },
+        within, std::chrono::milliseconds(300));
+    return settled;
+}
+
 std::uint64_t GnomeRobot::buffers_seen() const {
     std::lock_guard lock(impl_->reader.mutex);
     return impl_->reader.buffers;

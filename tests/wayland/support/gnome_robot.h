@@ -111,6 +111,9 @@ public:
     std::optional<Point> pointer() const;
     // The newest picture of the monitor.
     Frame frame() const;
+    // The picture once it has stopped changing (two looks 300 ms apart agree within
+    // `tolerance`); nothing when it keeps changing for `within`.
+    std::optional<Frame> settled_frame(std::chrono::milliseconds within, int tolerance = 12) const;
     // Counts the buffers the stream delivered (pictures and pointer-only updates).
     std::uint64_t buffers_seen() const;
 

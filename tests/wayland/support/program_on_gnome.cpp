@@ -46,18 +46,9 @@ void ProgramOnGnomeTest::SetUp() {
         robot_->move_to(kRestingPlace);
     }
     // The empty desktop: a window of an earlier case may take a moment to go.
-    Frame previous = robot_->frame();
-    ASSERT_TRUE(wait_until(
-        [&] {
-            const Frame now = robot_->frame();
-            const bool settled = now.count_changed(previous, kPictureTolerance) == 0 &&
-                                 !portal_share_button(now);
-            previous = now;
-            return settled;
-        },
-        10s, 300ms))
-        << "the desktop does not settle";
-    desktop_ = robot_->frame();
+    const std::optional<Frame> settled = robot_->settled_frame(10s, kPictureTolerance);
+    ASSERT_TRUE(settled.has_value()) << "the desktop does not settle";
+    desktop_ = *settled;
     sounds_ = std::make_unique<SoundWatch>();
     a11y_ = std::make_unique<AccessibleTree>();
     program_ = std::make_unique<e2e::ProgramUnderTest>();
