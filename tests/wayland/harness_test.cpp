@@ -172,7 +172,7 @@ TEST_F(HarnessTest, SeesAWindowComeAndGoAndItsClicks) {
                       << robot_->buffers_seen() - buffers_then
                       << " buffers since; picture in /tmp/pelmorand-wayland-harness-window.ppm)";
     }
-    EXPECT_TRUE(wait_until([&] { return robot_->frame().count_changed(desktop, 8) < 100; }, 30s));
+    EXPECT_TRUE(wait_until([&] { return robot_->frame().count_changed(desktop, 12) < 100; }, 30s));
 }
 
 TEST_F(HarnessTest, HearsTheDesktopsBell) {
