@@ -164,15 +164,16 @@ TEST_F(HarnessTest, SeesAWindowComeAndGoAndItsClicks) {
         using Event = WaylandTargetWindow::ButtonEvent;
         EXPECT_EQ(target.events(), (std::vector<Event>{{true, {500, 600}}, {false, {500, 600}}}));
     }
-    const std::uint64_t buffers_then = robot_->buffers_seen();
-    if (!wait_until([&] { return robot_->frame().count_like(kTargetGreen, 8) == green_before; },
+    // Mutter 43 at times sends no new picture on a stream after a full-screen window there has
+    // closed (seen on this machine under load); a new stream shows the monitor as it is.
+    GnomeRobot fresh;
+    if (!wait_until([&] { return fresh.frame().count_like(kTargetGreen, 8) == green_before; },
                     30s)) {
-        robot_->frame().save_ppm("/tmp/pelmorand-wayland-harness-window.ppm");
-        ADD_FAILURE() << "the window's picture stayed after it closed ("
-                      << robot_->buffers_seen() - buffers_then
-                      << " buffers since; picture in /tmp/pelmorand-wayland-harness-window.ppm)";
+        fresh.frame().save_ppm("/tmp/pelmorand-wayland-harness-window.ppm");
+        ADD_FAILURE() << "the window's picture stayed after it closed (picture in "
+                         "/tmp/pelmorand-wayland-harness-window.ppm)";
     }
-    EXPECT_TRUE(wait_until([&] { return robot_->frame().count_changed(desktop, 12) < 100; }, 30s));
+    EXPECT_TRUE(wait_until([&] { return fresh.frame().count_changed(desktop, 12) < 100; }, 30s));
 }
 
 TEST_F(HarnessTest, HearsTheDesktopsBell) {
