@@ -152,20 +152,26 @@ TEST_F(HarnessTest, SeesAWindowComeAndGoAndItsClicks) {
     const long green_before = desktop.count_like(kTargetGreen, 8);
     {
         WaylandTargetWindow target;
-        // A shared machine under load may take a while to draw a full-screen window.
-        if (!wait_until([&] { return robot_->frame().count_like(kTargetGreen, 8) > 1200L * 1000; },
-                        30s)) {
-            robot_->frame().save_ppm("/tmp/pelmorand-wayland-harness-window.ppm");
-            FAIL() << "the full-screen window does not show (" << robot_->buffers_seen()
-                   << " buffers seen; picture in /tmp/pelmorand-wayland-harness-window.ppm)";
+        // Mutter 43 at times stops sending pictures on a stream in the middle of a window's
+        // opening animation (seen on this machine under load); a new stream shows the monitor
+        // as it is.
+        const auto covered = [](const GnomeRobot& r) {
+            return r.frame().count_like(kTargetGreen, 8) > 1200L * 1000;
+        };
+        if (!wait_until([&] { return covered(*robot_); }, 10s)) {
+            GnomeRobot fresh;
+            if (!wait_until([&] { return covered(fresh); }, 20s)) {
+                fresh.frame().save_ppm("/tmp/pelmorand-wayland-harness-window.ppm");
+                FAIL() << "the full-screen window does not show (picture in "
+                          "/tmp/pelmorand-wayland-harness-window.ppm)";
+            }
         }
         robot_->click_at({500, 600});
         ASSERT_TRUE(wait_until([&] { return target.events().size() >= 2; }, 10s));
         using Event = WaylandTargetWindow::ButtonEvent;
         EXPECT_EQ(target.events(), (std::vector<Event>{{true, {500, 600}}, {false, {500, 600}}}));
     }
-    // Mutter 43 at times sends no new picture on a stream after a full-screen window there has
-    // closed (seen on this machine under load); a new stream shows the monitor as it is.
+    // The same stall may hold the closed window's picture: a new stream judges it.
     GnomeRobot fresh;
     if (!wait_until([&] { return fresh.frame().count_like(kTargetGreen, 8) == green_before; },
                     30s)) {
