@@ -10,7 +10,7 @@ bash scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix google
 
 build=build-windows
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake -DPELMORAND_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 exe="$build/pelmorand.exe"

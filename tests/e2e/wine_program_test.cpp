@@ -1,7 +1,8 @@
 // pelmorand.exe under Wine on the private X server, in the cases that need a Wine window under
 // the pointer: Wine hears of pointer motion only over its own windows, and hands the program's
 // synthetic clicks only to them. A full-screen Win32 window (wine_target.exe) is that window and
-// records the clicks it receives.
+// records the clicks it receives. Wine's GetAsyncKeyState sees keys only while a Wine window has
+// the focus: the capture's Enter is pressed while the info window has it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +17,7 @@
 #include "tests/e2e/support/mover_support.h"
 #include "tests/e2e/support/program_fixture.h"
 #include "tests/e2e/support/program_under_test.h"
+#include "tests/e2e/support/screen_pixels.h"
 #include "tests/e2e/support/settings_given.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
@@ -27,6 +29,8 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+
+constexpr const char* kInfoTitle = "Info";
 
 // The full-screen Win32 window, started through Wine with the test's Wine prefix; ended by its
 // destructor.
@@ -79,6 +83,15 @@ protected:
     // Starts the program and then the target window, which covers the program's window.
     void start_with_target() {
         start_and_wait_for_window();
+        start_target();
+    }
+    // Starts the target window and then the program, whose window comes up in front of it.
+    void start_over_target() {
+        start_target();
+        if (!HasFatalFailure()) start_and_wait_for_window();
+    }
+
+    void start_target() {
         target_ = std::make_unique<WineTarget>(program_->folder());
         ASSERT_TRUE(wait_until([&] { return target_->ready(); }, 20s))
             << "the Win32 target window did not come up";
@@ -145,6 +158,38 @@ TEST_F(WineProgramTest, AClickCycleClicksTheWin32WindowAtBothPositions) {
     EXPECT_EQ(events[1], event("release", first));
     EXPECT_EQ(events[2], event("press", second));
     EXPECT_EQ(events[3], event("release", second));
+}
+
+TEST_F(WineProgramTest, AHeldEnterWhileTheInfoWindowHasTheFocusCapturesThePointedSpotExactly) {
+    constexpr int kSlot = 3;  // "Position 4"
+    // Over the target window, clear of the main window and the info window, both centred.
+    constexpr Point kSpot{137, 701};
+    // The info window comes with the capture; no autorun while the user works.
+    Settings settings{.autorun_disabled = true};
+    given_settings(settings);
+    ASSERT_NO_FATAL_FAILURE(start_over_target());
+    const WindowInfo window = main_window();
+
+    ASSERT_TRUE(start_capture(kSlot));
+    ASSERT_TRUE(window_settles(kInfoTitle)) << "no info window at the capture";
+    // The user clicks on the info window's text, which gives it the keyboard focus.
+    const layout::InfoWindowLayout& info = layout::kInfoWindow;
+    click_at(layout_centre(user_->window_info(kInfoTitle), info.client_width, info.client_height,
+                           info.steps));
+    ASSERT_TRUE(wait_until([&] { return user_->has_focus(user_->find_window(kInfoTitle)); }, 5s))
+        << "a click on the info window did not give it the focus";
+    ASSERT_TRUE(capture_at(kSpot, window));
+    expect_bells(1, "one beep at the capture");
+
+    // The info window stays until it is closed, and may stand in front of the indicators.
+    user_->close_window(user_->find_window(kInfoTitle));
+    ASSERT_TRUE(wait_until([&] { return !user_->window_info(kInfoTitle).viewable; }, 10s))
+        << "the info window did not close";
+    expect_indicators(kSlot);
+
+    ASSERT_TRUE(choose_from_program_menu(layout::Command::SaveOptions));
+    settings.positions[kSlot] = kSpot;
+    EXPECT_TRUE(settings_saved_as(surf_ini_bytes(settings))) << "after Save options";
 }
 
 }  // namespace

@@ -186,6 +186,37 @@ void XDisplay::send_close(XWindow window) {
     XSendEvent(display_, window, False, NoEventMask, &event);
 }
 
+bool XDisplay::has_focus(XWindow window) {
+    if (window == 0) {
+        return false;
+    }
+    Window focus = 0;
+    int revert_to = 0;
+    XGetInputFocus(display_, &focus, &revert_to);
+    bool inside = false;
+    // The focus window may vanish while its ancestors are looked up: then it is not inside.
+    ignoring_vanished_windows(display_, [&] {
+        for (Window w = focus; w != None && w != PointerRoot;) {
+            if (w == window) {
+                inside = true;
+                return;
+            }
+            Window root_return = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display_, w, &root_return, &parent, &children, &count)) {
+                return;
+            }
+            if (children != nullptr) {
+                XFree(children);
+            }
+            w = parent == root_return ? None : parent;
+        }
+    });
+    return inside;
+}
+
 unsigned long XDisplay::idle_ms() {
     int event_base = 0;
     int error_base = 0;

@@ -72,6 +72,8 @@ public:
 
     // Asks the window to close as its frame's close box does (WM_DELETE_WINDOW).
     void close_window(XWindow window);
+    // Whether the keyboard focus is on `window` or on a window inside it.
+    bool has_focus(XWindow window);
 
     // Milliseconds since the last input event (MIT-SCREEN-SAVER).
     unsigned long idle_ms();
