@@ -104,18 +104,6 @@ int main(int argc, char** argv) {
 
     // One copy per user and display: a later start hands over to the running copy and ends here,
     // before it reads or writes any of the program's files.
-    pelmorand::WaylandPortalCheck portals;
-    if (check.wayland) {
-        portals = pelmorand::check_wayland_portals();
-        if (!portals.problem.empty()) {
-            std::cerr << "pelmorand: " << portals.problem << '\n';
-            QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle,
-                            QString::fromStdString(portals.problem), QMessageBox::Ok);
-            box.exec();
-            return 1;
-        }
-    }
-
     pelmorand::SingleInstance single_instance;
     std::string unguarded_because;
     const std::optional<pelmorand::InstancePaths> instance_paths = pelmorand::instance_paths(
@@ -135,6 +123,19 @@ int main(int argc, char** argv) {
             case pelmorand::SingleInstance::Claim::OnlyCopy:
             case pelmorand::SingleInstance::Claim::NoPrivateFolder:
                 break;
+        }
+    }
+
+    // What the Wayland desktop's portals offer, asked once the single copy is settled.
+    pelmorand::WaylandPortalCheck portals;
+    if (check.wayland) {
+        portals = pelmorand::check_wayland_portals();
+        if (!portals.problem.empty()) {
+            std::cerr << "pelmorand: " << portals.problem << '\n';
+            QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle,
+                            QString::fromStdString(portals.problem), QMessageBox::Ok);
+            box.exec();
+            return 1;
         }
     }
 

@@ -1,9 +1,12 @@
 // The main window's widgets: layout, captions, menus, tab order, and how user actions reach the
 // model and the model's state reaches the widgets.
 #include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +47,7 @@ private slots:
     void user_edits_and_clicks_reach_the_model();
     void model_values_are_shown_without_running_handlers();
     void a_capture_recolours_nothing_until_shown_and_del_recolours();
+    void the_pointing_overlay_captures_with_enter_or_a_click_and_escape_cancels();
     void printed_links_are_painted_from_the_top_left_corner();
     void a_maximised_window_returns_to_its_size_at_the_next_idle_tick();
     void a_minimise_by_the_user_reaches_the_model();
@@ -361,6 +365,71 @@ void MainWindowTest::a_capture_recolours_nothing_until_shown_and_del_recolours()
 
     QTest::mouseClick(ui_->find<QPushButton>("unsetPositionButton1"), Qt::LeftButton);
     QCOMPARE(shape->fill(), QColor(128, 0, 0));
+}
+
+// Where the global Enter key cannot be read (Wayland), a position button brings up the pointing
+// overlay; its point reaches the desktop before the capture's poll takes it, as Enter would.
+void MainWindowTest::the_pointing_overlay_captures_with_enter_or_a_click_and_escape_cancels() {
+    QVERIFY(ui_->show());
+    ui_->model.state().info_window_hidden = 1;
+    QPointF pointed(-1, -1);
+    ui_->view.use_capture_overlay([] { return QGuiApplication::primaryScreen(); },
+                                  [this, &pointed](QScreen*, QPointF at) {
+                                      pointed = at;
+                                      // What the Wayland backend does with the point.
+                                      ui_->desktop.cursor = {static_cast<int32_t>(at.x()),
+                                                             static_cast<int32_t>(at.y())};
+                                      ui_->desktop.enter_states = {pelmorand::testing::kFreshPress};
+                                  });
+    auto* overlay = ui_->view.findChild<QWidget*>("captureOverlay", Qt::FindDirectChildrenOnly);
+    QVERIFY(overlay == nullptr);  // a window of its own
+    const auto find_overlay = [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("captureOverlay")) {
+                return top;
+            }
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+
+    // Enter where the pointer stands.
+    QTest::mouseClick(ui_->find<QPushButton>("positionButton2"), Qt::LeftButton);
+    overlay = find_overlay();
+    QVERIFY(overlay != nullptr);
+    QVERIFY(overlay->isVisible());
+    QMouseEvent motion(QEvent::MouseMove, QPointF(300, 200), overlay->mapToGlobal(QPointF(300, 200)),
+                       Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(overlay, &motion);
+    QTest::keyClick(overlay, Qt::Key_Return);
+    QCOMPARE(pointed, QPointF(300, 200));
+    QVERIFY(!overlay->isVisible());
+    QVERIFY(!ui_->model.controls().capture_poll.enabled);
+    QCOMPARE(ui_->model.state().click_x[2], 300);
+    QCOMPARE(ui_->model.state().click_y[2], 200);
+    QCOMPARE(ui_->model.state().click_active[2], int16_t{1});
+    QCOMPARE(ui_->model.controls().window_state, WindowState::Normal);
+
+    // A click is as good as Enter.
+    QTest::mouseClick(ui_->find<QPushButton>("positionButton3"), Qt::LeftButton);
+    QVERIFY(overlay->isVisible());
+    QTest::mouseClick(overlay, Qt::LeftButton, Qt::NoModifier, QPoint(40, 50));
+    QCOMPARE(ui_->model.state().click_x[3], 40);
+    QCOMPARE(ui_->model.state().click_y[3], 50);
+
+    // Escape leaves the slot as it was.
+    QTest::mouseClick(ui_->find<QPushButton>("positionButton4"), Qt::LeftButton);
+    QVERIFY(overlay->isVisible());
+    QTest::keyClick(overlay, Qt::Key_Escape);
+    QVERIFY(!overlay->isVisible());
+    QVERIFY(!ui_->model.controls().capture_poll.enabled);
+    QCOMPARE(ui_->model.state().click_active[4], int16_t{0});
+    QCOMPARE(ui_->model.controls().window_state, WindowState::Normal);
+
+    // Closing the window while a capture waits takes the overlay along.
+    QTest::mouseClick(ui_->find<QPushButton>("positionButton5"), Qt::LeftButton);
+    QVERIFY(overlay->isVisible());
+    ui_->view.close();
+    QVERIFY(!overlay->isVisible());
 }
 
 void MainWindowTest::printed_links_are_painted_from_the_top_left_corner() {
