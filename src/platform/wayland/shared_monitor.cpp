@@ -35,8 +35,10 @@ LogicalPoint SharedMonitor::to_stream(ScreenPoint point) const {
 }
 
 ScreenPoint physical_point(ScreenPoint corner, double local_x, double local_y, double scale) {
-    return {rounded(corner.x * scale) + rounded(local_x * scale),
-            rounded(corner.y * scale) + rounded(local_y * scale)};
+    // A Wayland pointer stands between pixels (1/256 of one); the pixel it points at is the one
+    // its position falls in, as X11 reports it, never the next one.
+    return {rounded(corner.x * scale) + static_cast<int32_t>(std::floor(local_x * scale)),
+            rounded(corner.y * scale) + static_cast<int32_t>(std::floor(local_y * scale))};
 }
 
 }  // namespace pelmorand

@@ -52,6 +52,9 @@ TEST(SharedMonitorTest, StreamPixelsAndLogicalMotionMeetAtThePhysicalPoint) {
 TEST(SharedMonitorTest, AnOverlayPointInTheToolkitsPixelsIsPhysical) {
     EXPECT_EQ(physical_point({0, 0}, 918, 402, 1.0), (ScreenPoint{918, 402}));
     EXPECT_EQ(physical_point({1920, 0}, 50.5, 30, 2.0), (ScreenPoint{3941, 60}));
+    // Between pixels: the pixel the pointer falls in, as X11 reports it.
+    EXPECT_EQ(physical_point({0, 0}, 1100.6, 850.5, 1.0), (ScreenPoint{1100, 850}));
+    EXPECT_EQ(physical_point({0, 0}, 99.99, 0.25, 1.5), (ScreenPoint{149, 0}));
 }
 
 }  // namespace
