@@ -18,16 +18,8 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 
-# Waits until "$@" succeeds, polling every 0.05 s, for at most $1 seconds.
-wait_for() {
-  local timeout=$1
-  shift
-  local deadline=$((SECONDS + timeout))
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
+# shellcheck source=wait-for.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wait-for.sh"
 
 # The pids of every live process whose environment holds XDG_RUNTIME_DIR=$1, but not $2.
 session_processes() {

@@ -14,16 +14,8 @@ usage() { echo "usage: $0 start|stop STATE_DIR" >&2; exit 2; }
 action=$1
 state=$2
 
-# Waits until "$@" succeeds, polling every 0.1 s, for at most $timeout seconds.
-wait_for() {
-  local timeout=$1
-  shift
-  local deadline=$((SECONDS + timeout))
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+# shellcheck source=wait-for.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wait-for.sh"
 
 # True while pid $1 is alive and still runs program $2 (a pid can be reused).
 # An ended process that its parent has not reaped yet (a zombie) counts as gone.
