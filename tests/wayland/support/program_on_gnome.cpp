@@ -82,6 +82,9 @@ void ProgramOnGnomeTest::start_and_wait_for_window() {
         "XDG_CURRENT_DESKTOP=GNOME",
         "QT_QPA_PLATFORM=wayland",
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+        // The overlay's course (where the pointer came in, moved and was taken), printed with
+        // the program's output when a case fails.
+        "QT_LOGGING_RULES=pelmorand.capture.debug=true",
     };
     program_->start(launch);
     ASSERT_TRUE(main_window_appears()) << program_->output();
@@ -112,9 +115,11 @@ AssertionResult ProgramOnGnomeTest::main_window_goes_away(std::chrono::milliseco
 
 bool ProgramOnGnomeTest::capture_overlay_shows() {
     // The hint's pale yellow band, a line of text high, centred at the top: nearly opaque, so
-    // whatever lies under it shifts its colour only a little.
+    // whatever lies under it shifts its colour only a little, but the compositor may shade the
+    // whole window a little too (seen as (222, 226, 205) on a loaded machine). The window's grey
+    // and white stay outside this range by their blue.
     const Frame now = robot_->frame();
-    return now.find({245, 245, 216}, 14, 3000, Rect{0, 0, now.width, 100}).has_value();
+    return now.find({232, 235, 210}, 26, 3000, Rect{0, 0, now.width, 100}).has_value();
 }
 
 std::optional<AccessibleTree::Node> ProgramOnGnomeTest::program_application() {
