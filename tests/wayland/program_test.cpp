@@ -154,11 +154,7 @@ TEST_F(ProgramOnGnomeTest, ARunClicksAWaylandWindowAtTheCapturedPositions) {
         << "not one press and one release at each position, in order";
 }
 
-// Disabled until the overlay's place is certain: mutter does not always put the maximised
-// overlay's surface at the monitor's corner (seen at +22 px and at -3/-2 and -11/-8 px), and the
-// program takes the surface's coordinates for the monitor's, so a capture can be stored off by
-// that much. Run it with --gtest_also_run_disabled_tests.
-TEST_F(ProgramOnGnomeTest, DISABLED_ACaptureOnTheOverlayStoresThePointedPosition) {
+TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
     given_settings({.autorun_disabled = true, .info_window_hidden = true});
     start_and_wait_for_window();
     const Point spot{1100, 850};

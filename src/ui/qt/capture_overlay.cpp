@@ -39,10 +39,11 @@ void CaptureOverlay::open() {
     last_pointer_ = {-1, -1};
     if (screen_ != nullptr) {
         setScreen(screen_);
-        setGeometry(screen_->geometry());
     }
     // Maximised rather than full screen: Mutter shows a full-screen window over black, so a
-    // see-through one would black the monitor out.
+    // see-through one would black the monitor out. No size of its own first: a window mapped at
+    // the monitor's size is placed like any new window (seen a few pixels off the corner) and
+    // may stay there, and the pointed place would be off by as much.
     showMaximized();
     qCDebug(lcCapture) << "overlay on" << (screen_ != nullptr ? screen_->name() : QString()) << geometry();
     raise();
