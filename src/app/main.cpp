@@ -15,6 +15,7 @@
 #include "platform/qt/linux_desktop.h"
 #include "ui/main_window_model.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_support.h"
 #include "ui/qt/secondary_windows_qt.h"
 
 namespace {
@@ -44,7 +45,7 @@ void bring_to_front(QWidget& main_window) {
         }
     }
     window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (QGuiApplication::platformName() == QLatin1String("wayland") && window->isVisible()) {
+    if (pelmorand::on_wayland() && window->isVisible()) {
         // Mutter brings a minimised Wayland window back only when it is mapped anew.
         window->hide();
     }

@@ -106,6 +106,10 @@ private:
 
 }  // namespace
 
+bool on_wayland() {
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
 void show_centred(QWidget& window) {
     centre_on_screen(window);
     window.show();

@@ -27,6 +27,10 @@ QColor to_qcolor(const Rgb& rgb);
 // A text of the model as the widgets show it (UTF-8, or Windows-1252 from older files).
 QString to_qstring(const std::string& text);
 
+// Whether the windows are native Wayland windows. Mutter restores a minimised Wayland window
+// only when it is mapped anew (hidden, then shown), and never tells the window it was minimised.
+bool on_wayland();
+
 // Shows a top-level window with its frame centred on the available area of the screen. The
 // window manager's frame is known only once the window is on screen, so the window is placed by
 // an estimate first and moved onto the exact centre when it is first exposed.
