@@ -11,8 +11,27 @@ cd "$(dirname "$0")/.."
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 JOBS=$(nproc)
 failed_stages=()
+failed_logs=()
+# Each test stage's output is shown and kept in test-logs/, so that the summary can repeat what
+# failed: a CI log is often read from its end only.
+logs=$PWD/test-logs
+rm -rf "$logs" && mkdir -p "$logs"
 stage() { printf '\n==== %s ====\n' "$*"; }
-fail() { failed_stages+=("$1"); echo "FAILED: $1"; }
+fail() { failed_stages+=("$1"); failed_logs+=("${2:-}"); echo "FAILED: $1"; }
+# logged LOG COMMAND...: runs the command with its output shown and copied to test-logs/LOG.
+logged() {
+  local log=$logs/$1
+  shift
+  "$@" 2>&1 | tee -a "$log"
+  return "${PIPESTATUS[0]}"
+}
+# The lines of a stage's log that say what failed: each test's failure with a few lines of its
+# message, the failed tests' names and the session scripts' own complaints.
+failure_digest() {
+  grep -E -A5 -e ': Failure$' -e '^with-(x|gnome)-session:' "$1" | cut -c1-240 | head -80
+  grep -E -e '^\[  FAILED  \]' -e '^[[:space:]]+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess|Not Run|Exception)' \
+    "$1" | cut -c1-240 | sort -u | head -40
+}
 
 stage "installing packages"
 bash scripts/install-deps.sh || { echo "package installation failed"; exit 1; }
@@ -22,12 +41,13 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
   cmake --build build -j"$JOBS" || { echo "build failed"; exit 1; }
 
 stage "unit and widget tests"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build -LE 'e2e|package|wine|wayland' --output-on-failure -j"$JOBS" ||
-  fail "unit and widget tests"
+QT_QPA_PLATFORM=offscreen logged unit.log \
+  ctest --test-dir build -LE 'e2e|package|wine|wayland' --output-on-failure -j"$JOBS" ||
+  fail "unit and widget tests" unit.log
 
 stage "end-to-end tests on Xvfb + openbox"
-bash scripts/with-x-session.sh ctest --test-dir build -L e2e --output-on-failure ||
-  fail "end-to-end tests"
+logged e2e.log bash scripts/with-x-session.sh ctest --test-dir build -L e2e --output-on-failure ||
+  fail "end-to-end tests" e2e.log
 
 stage "end-to-end tests on a headless GNOME session"
 # mutter --headless with PipeWire, WirePlumber and the real xdg-desktop-portal (GNOME backend) on
@@ -35,8 +55,9 @@ stage "end-to-end tests on a headless GNOME session"
 if bash scripts/install-deps.sh --wayland-session &&
    cmake -S . -B build -DPELMORAND_WAYLAND_TESTS=ON >/dev/null &&
    cmake --build build -j"$JOBS"; then
-  bash scripts/with-gnome-session.sh ctest --test-dir build -L wayland --output-on-failure ||
-    fail "end-to-end tests on GNOME"
+  GNOME_SESSION_LOGS=$logs/gnome-session logged gnome.log \
+    bash scripts/with-gnome-session.sh ctest --test-dir build -L wayland --output-on-failure ||
+    fail "end-to-end tests on GNOME" gnome.log
 else
   fail "end-to-end tests on GNOME: packages or build"
 fi
@@ -45,8 +66,8 @@ stage "Debian package: build, lintian, desktop-file-validate, appstreamcli; inst
 # The package is made from the program built above (stripped on the way), then unpacked into a
 # throwaway root by the tests, which start the installed program.
 if deb=$(PELMORAND_BUILD_DIR=build bash scripts/package.sh | tail -1) && [ -f "$deb" ]; then
-  PELMORAND_PACKAGE=$deb bash scripts/with-x-session.sh \
-    ctest --test-dir build -L package --output-on-failure || fail "installed package tests"
+  PELMORAND_PACKAGE=$deb logged package.log bash scripts/with-x-session.sh \
+    ctest --test-dir build -L package --output-on-failure || fail "installed package tests" package.log
 else
   fail "package build and checks"
 fi
@@ -56,8 +77,9 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORAND_SANIT
   cmake --build build-sanitize -j"$JOBS" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/scripts/lsan-suppressions.txt" \
-  QT_QPA_PLATFORM=offscreen ctest --test-dir build-sanitize -LE 'e2e|package|wayland' --output-on-failure -j"$JOBS" ||
-  fail "sanitizer tests"
+  QT_QPA_PLATFORM=offscreen logged sanitize.log \
+    ctest --test-dir build-sanitize -LE 'e2e|package|wayland' --output-on-failure -j"$JOBS" ||
+  fail "sanitizer tests" sanitize.log
 
 stage "fuzzing every parser for ${FUZZ_SECONDS} s each"
 if CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPELMORAND_GUI=OFF -DPELMORAND_FUZZ=ON \
@@ -73,8 +95,8 @@ if CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPELMORAND_GUI=OFF -D
          "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1; then
       echo "$name: $(grep -E '^(#[0-9]+ +DONE|Done)' "build-fuzz/$name.log" | tail -1)"
     else
-      tail -30 "build-fuzz/$name.log"
-      fail "fuzzer $name"
+      tail -30 "build-fuzz/$name.log" | tee "$logs/$name.log"
+      fail "fuzzer $name" "$name.log"
     fi
   done
 else
@@ -86,17 +108,17 @@ if bash scripts/build-windows.sh; then
   # ctest runs the cross-built unit tests through Wine; the end-to-end tests start pelmorand.exe
   # through Wine on a private X server. Each part has a Wine prefix of its own session, ended
   # by the part that started it.
-  bash -c 'source scripts/wine-env.sh && wine_prefix_start build-windows || exit 1
+  logged wine-unit.log bash -c 'source scripts/wine-env.sh && wine_prefix_start build-windows || exit 1
            ctest --test-dir build-windows --output-on-failure -j"$1" --timeout 300; status=$?
            wine_prefix_stop; exit $status' _ "$JOBS" ||
-    fail "Windows unit tests under Wine"
+    fail "Windows unit tests under Wine" wine-unit.log
   if cmake -S . -B build -DPELMORAND_WINDOWS_PROGRAM="$PWD/build-windows/pelmorand.exe" >/dev/null &&
      cmake --build build -j"$JOBS"; then
-    bash scripts/with-x-session.sh bash -c \
+    logged wine-e2e.log bash scripts/with-x-session.sh bash -c \
       'source scripts/wine-env.sh && wine_prefix_start build-windows || exit 1
        ctest --test-dir build -L wine --output-on-failure; status=$?
        wine_prefix_stop; exit $status' ||
-      fail "Windows end-to-end tests under Wine"
+      fail "Windows end-to-end tests under Wine" wine-e2e.log
   else
     fail "Windows end-to-end test build"
   fi
@@ -106,7 +128,19 @@ fi
 
 stage "summary"
 if ((${#failed_stages[@]})); then
-  printf 'failed: %s\n' "${failed_stages[@]}"
+  for i in "${!failed_stages[@]}"; do
+    echo "failed: ${failed_stages[i]}"
+    log=${failed_logs[i]}
+    [ -n "$log" ] && [ -f "$logs/$log" ] && failure_digest "$logs/$log" | sed 's/^/    /'
+  done
+  # The headless GNOME session's own logs end here too: a compositor or portal that failed says so.
+  if [ -d "$logs/gnome-session" ] && [[ " ${failed_stages[*]} " == *GNOME* ]]; then
+    for session_log in "$logs"/gnome-session/*.log; do
+      [ -s "$session_log" ] || continue
+      echo "  last lines of $(basename "$session_log"):"
+      tail -12 "$session_log" | cut -c1-240 | sed 's/^/    /'
+    done
+  fi
   exit 1
 fi
 echo "every stage passed"

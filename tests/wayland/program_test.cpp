@@ -190,6 +190,10 @@ TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
     if (HasFailure()) {
         overlaid.save_ppm("/tmp/pelmorand-wayland-overlay.ppm");
     }
+    // The user points once the overlay stands still: a pointer that comes to rest while the
+    // desktop still zooms the new window in is reported where the growing picture had it.
+    ASSERT_TRUE(wait_until([&] { return capture_overlay_settled(); }, 5s))
+        << "the overlay's hint never came to rest at the top of the monitor";
     user_->move_to(spot);
     ASSERT_TRUE(wait_until([&] { return robot_->pointer() == spot; }, 5s));
     user_->wake_keyboard();

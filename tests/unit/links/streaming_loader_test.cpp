@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "links/link_list.h"
@@ -123,7 +124,9 @@ std::vector<std::string> items_of(Reader& reader, uint8_t pattern) {
     while (!reader.at_end() && items.size() < 100000) {
         if ((pattern >> (items.size() % 8)) & 1) {
             const auto value = reader.read_number();
-            items.push_back(value ? "#" + std::to_string(*value) : "#none");
+            std::string item = "#";
+            item += value ? std::to_string(*value) : "none";
+            items.push_back(std::move(item));
         } else {
             items.push_back(reader.read_text());
         }

@@ -118,8 +118,19 @@ bool ProgramOnGnomeTest::capture_overlay_shows() {
     // whatever lies under it shifts its colour only a little, but the compositor may shade the
     // whole window a little too (seen as (222, 226, 205) on a loaded machine). The window's grey
     // and white stay outside this range by their blue.
+    return capture_hint_band().has_value();
+}
+
+std::optional<Rect> ProgramOnGnomeTest::capture_hint_band() {
     const Frame now = robot_->frame();
-    return now.find({232, 235, 210}, 26, 3000, Rect{0, 0, now.width, 100}).has_value();
+    return now.find({232, 235, 210}, 26, 3000, Rect{0, 0, now.width, 100});
+}
+
+bool ProgramOnGnomeTest::capture_overlay_settled() {
+    // Mutter zooms a new window in from its centre; until it stands at full size the hint band
+    // lies lower than the row the overlay draws it on.
+    const auto band = capture_hint_band();
+    return band && band->y == kCaptureHintTop;
 }
 
 std::optional<AccessibleTree::Node> ProgramOnGnomeTest::program_application() {

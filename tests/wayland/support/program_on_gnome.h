@@ -73,6 +73,9 @@ protected:
         std::chrono::milliseconds within = std::chrono::seconds(20));
     // Whether the capture's overlay shows its one-line hint at the top of the monitor.
     bool capture_overlay_shows();
+    // Whether the overlay stands at its full size: while the desktop still zooms it in, the
+    // pointer's place over it is reported where the growing picture had it.
+    bool capture_overlay_settled();
     // The texts of the message box the program shows now, if any (its title, text and buttons).
     std::optional<std::vector<std::string>> program_message();
     // surf.ini holds exactly `bytes`, within the time.
@@ -93,6 +96,11 @@ private:
                                               std::vector<std::string>* messages);
     std::optional<AccessibleTree::Node> program_application();
     std::optional<AccessibleTree::Node> program_message_box();
+    // The bounds of the overlay's hint band on the monitor, when it shows.
+    std::optional<Rect> capture_hint_band();
+
+    // The row the overlay draws its hint band's top edge on.
+    static constexpr int kCaptureHintTop = 24;
 };
 
 }  // namespace pelmorand::wayland_e2e
