@@ -55,7 +55,7 @@ void RunController::idle_tick() {
     }
     controls_.convert_enabled = controls_.list_source == ListSource::HtmlList;
 
-    if (controls_.autorun_disabled != 0) {
+    if (controls_.autorun_disabled != 0 || autorun_held_) {
         state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();
         return;
     }
@@ -85,6 +85,11 @@ void RunController::idle_tick() {
     state_.last_y = state_.cursor_y;
 }
 
+void RunController::run_by_hand() {
+    autorun_held_ = false;
+    run();
+}
+
 void RunController::run() {
     controls_.run_ticker.enabled = true;
     minimise_window();
@@ -108,6 +113,7 @@ bool RunController::session_allows_tick() {
     }
     if (const std::optional<std::string> why = session->take_failure()) {
         stop_run();
+        autorun_held_ = true;
         if (!why->empty()) {
             hooks_.tell_user(*why);
         }

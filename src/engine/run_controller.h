@@ -28,7 +28,8 @@ public:
 
     void start_up();
     void idle_tick();  // every 100 ms while the idle watch is enabled
-    void run();        // the RUN button; the autorun performs the same
+    void run();        // the autorun
+    void run_by_hand();  // the RUN button: a run as the autorun's, and the autorun is free again
     void run_tick();   // every 50 ms while the run ticker is enabled
     void watch_for_user_movement();
     void stop_run();
@@ -47,6 +48,9 @@ private:
     Desktop& desktop_;
     RunHooks& hooks_;
     bool centred_on_session_ = false;  // the circle follows the monitor the session shares
+    // The desktop ended a run's session by itself (the user refused the dialog or stopped the
+    // sharing): the autorun would only ask again, so it waits until the user presses RUN.
+    bool autorun_held_ = false;
 };
 
 }  // namespace pelmorand

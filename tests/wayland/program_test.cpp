@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/e2e/support/mover_support.h"
+#include "tests/wayland/support/portal_dialog.h"
 #include "tests/wayland/support/program_on_gnome.h"
 #include "tests/wayland/support/target_window.h"
 
@@ -211,7 +212,7 @@ TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
         {.positions = {{2, spot}}, .autorun_disabled = true, .info_window_hidden = true})));
 }
 
-TEST_F(ProgramOnGnomeTest, ARefusedDialogGivesAMessageAndNoRun) {
+TEST_F(ProgramOnGnomeTest, ARefusedDialogGivesAMessageNoRunAndNoNewQuestion) {
     given_settings({.autorun_seconds = "2"});
     start_and_wait_for_window();
     ASSERT_TRUE(refuse_the_run(60s)) << program_->output();
@@ -231,6 +232,9 @@ TEST_F(ProgramOnGnomeTest, ARefusedDialogGivesAMessageAndNoRun) {
     EXPECT_TRUE(main_window_appears(10s)) << "the main window did not come back";
     EXPECT_FALSE(wait_until([&] { return robot_->pointer() != left_at; }, 3s))
         << "the pointer moved without a grant, to " << robot_->pointer().value_or(Point{});
+    // The autorun's 2 seconds have passed: it does not ask again behind the user's back.
+    EXPECT_FALSE(wait_until([&] { return portal_share_button(robot_->frame()).has_value(); }, 3s))
+        << "the autorun asked for the desktop's dialog again";
     EXPECT_TRUE(program_->running()) << "the program ended";
 }
 

@@ -1,6 +1,7 @@
 // Runs on a desktop whose pointer needs a granted session (Wayland's portals): the session opens
 // with the run and closes with it, nothing happens before it is granted, its failures end the run
-// as the user's movement does and say why, and the autorun waits on the session's idle time.
+// as the user's movement does and say why (the autorun then waits for RUN), and the autorun waits
+// on the session's idle time.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -143,6 +144,30 @@ TEST_F(RunSessionTest, AFailedSessionEndsTheRunLikeTheUsersMovementAndSaysWhy) {
         }
         EXPECT_TRUE(d.moves().empty()) << c.name;
     }
+}
+
+TEST_F(RunSessionTest, AfterTheDesktopEndedASessionTheAutorunWaitsForRunByHand) {
+    model.set_autorun_disabled(0);  // after 20 seconds, and 3 more at start-up
+    session.idle = 600;
+    loop.run_for(23.1);
+    ASSERT_TRUE(running());
+    session.failure = "You did not allow it.";
+    loop.run_for(0.05);
+    ASSERT_FALSE(running());
+    // Left alone, the program asks no more.
+    loop.run_for(60);
+    EXPECT_FALSE(running());
+    EXPECT_EQ(session.begun, 1);
+    // RUN asks again, and the autorun works as before once that run is over.
+    model.start_run();
+    session.granted = true;
+    loop.run_for(1.5);
+    desktop.cursor = {7, 7};
+    loop.run_for(0.1);
+    ASSERT_FALSE(running());
+    loop.run_for(20.1);
+    EXPECT_TRUE(running());
+    EXPECT_EQ(session.begun, 3);
 }
 
 TEST_F(RunSessionTest, TheUsersMovementAndTheWindowsCloseEndTheSession) {
