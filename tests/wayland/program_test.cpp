@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "tests/e2e/support/mover_support.h"
@@ -210,6 +211,63 @@ TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
     ASSERT_TRUE(choose_save_options());
     EXPECT_TRUE(settings_saved_as(e2e::surf_ini_bytes(
         {.positions = {{2, spot}}, .autorun_disabled = true, .info_window_hidden = true})));
+}
+
+TEST_F(ProgramOnGnomeTest, TheHelpEntryBringsBackTheHelpWindowTheUserMinimised) {
+    given_settings({.autorun_disabled = true});
+    start_and_wait_for_window();
+    // The main window alone, once the desktop has zoomed it in: its bounds stay the same for 1.5 s
+    // (under load the picture may lag the zoom by more than a few hundred milliseconds).
+    constexpr int kTolerance = 24;
+    std::optional<Frame> main_only;
+    std::optional<Rect> main_window;
+    auto unchanged_since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wait_until(
+        [&] {
+            Frame now = robot_->frame();
+            const std::optional<Rect> area = now.changed_area(desktop_, kTolerance, 1);
+            if (area != main_window) {
+                main_window = area;
+                main_only = std::move(now);
+                unchanged_since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return main_window && std::chrono::steady_clock::now() - unchanged_since >= 1500ms;
+        },
+        20s, 100ms))
+        << "the main window never stood still";
+    // The help window: a window's worth of pixels beside the main window differ from the main
+    // window alone (the main window's own look changes with the focus).
+    const auto help_window = [&] {
+        return robot_->frame().changed_area(*main_only, kTolerance, 20000, *main_window);
+    };
+    ASSERT_TRUE(choose_menu_entry("deutsch"));
+    ASSERT_TRUE(wait_until([&] { return help_window().has_value(); }, 10s)) << "no help window came up";
+    ASSERT_TRUE(robot_->settled_frame(10s));
+    const std::optional<Rect> help = help_window();
+    ASSERT_TRUE(help);
+    // The user clicks into it (a line of the help text) and minimises it with the desktop's key
+    // (Super+H), which acts on the focused window.
+    user_->click_like_a_person(help->centre());
+    user_->wake_keyboard();
+    user_->key(kKeySuperL, true);
+    user_->tap_key(kKeyH);
+    user_->key(kKeySuperL, false);
+    if (!wait_until([&] { return !help_window(); }, 10s)) {
+        main_only->save_ppm("/tmp/pelmorand-wayland-main-only.ppm");
+        const auto text = [](const Rect& r) {
+            return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " +
+                   std::to_string(r.x) + "," + std::to_string(r.y);
+        };
+        FAIL() << "the help window was not minimised: the main window " << text(*main_window)
+               << ", the help window " << text(*help) << ", still differing "
+               << text(help_window().value_or(Rect{}))
+               << " (the main window alone: /tmp/pelmorand-wayland-main-only.ppm)";
+    }
+    ASSERT_TRUE(choose_menu_entry("deutsch"));
+    EXPECT_TRUE(wait_until([&] { return help_window().has_value(); }, 10s))
+        << "the menu entry did not bring the help window back";
+    EXPECT_TRUE(program_->running()) << "the program ended";
 }
 
 TEST_F(ProgramOnGnomeTest, ARefusedDialogGivesAMessageNoRunAndNoNewQuestion) {

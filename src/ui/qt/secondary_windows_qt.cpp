@@ -36,6 +36,13 @@ QPushButton* add_close_button(QWidget& window, const char* caption, const QRect&
 }
 
 void bring_forward(QWidget& window) {
+    if (on_wayland()) {
+        // A Wayland window is never told it was minimised and may not raise itself; mapped anew,
+        // it comes up in front, as the main window does after a run.
+        window.hide();
+        window.show();
+        return;
+    }
     if (window.isMinimized()) {
         window.showNormal();
     }

@@ -157,6 +157,36 @@ long Frame::count_changed(const Frame& before, int tolerance) const {
     return count;
 }
 
+std::optional<Rect> Frame::changed_area(const Frame& before, int tolerance, long at_least,
+                                       Rect apart_from) const {
+    if (before.width != width || before.height != height) {
+        return std::nullopt;
+    }
+    int left = width, top = height, right = -1, bottom = -1;
+    long count = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (apart_from.contains(Point{x, y})) {
+                continue;
+            }
+            const auto a = rgb(x, y);
+            const auto b = before.rgb(x, y);
+            if (std::abs(a[0] - b[0]) > tolerance || std::abs(a[1] - b[1]) > tolerance ||
+                std::abs(a[2] - b[2]) > tolerance) {
+                ++count;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (count < at_least || count == 0) {
+        return std::nullopt;
+    }
+    return Rect{left, top, right - left + 1, bottom - top + 1};
+}
+
 bool Frame::save_ppm(const std::string& path) const {
     std::ofstream out(path, std::ios::binary);
     out << "P6\n" << width << " " << height << "\n255\n";
@@ -468,19 +498,27 @@ Frame GnomeRobot::frame() const {
 
 std::optional<Frame> GnomeRobot::settled_frame(std::chrono::milliseconds within,
                                                int tolerance) const {
+    // The looks are 300 ms apart from the first one on: the first check of a wait comes at once,
+    // and the same picture taken twice at once proves nothing.
+    constexpr auto kApart = std::chrono::milliseconds(300);
     Frame previous = frame();
+    auto taken = std::chrono::steady_clock::now();
     std::optional<Frame> settled;
     wait_until(
         [&] {
+            if (std::chrono::steady_clock::now() - taken < kApart) {
+                return false;
+            }
             Frame now = frame();
             if (now.count_changed(previous, tolerance) == 0) {
                 settled = std::move(now);
                 return true;
             }
             previous = std::move(now);
+            taken = std::chrono::steady_clock::now();
             return false;
         },
-        within, std::chrono::milliseconds(300));
+        within, std::chrono::milliseconds(50));
     return settled;
 }
 

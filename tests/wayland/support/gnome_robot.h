@@ -48,6 +48,7 @@ struct Rect {
     bool contains(Point p) const {
         return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
     }
+    bool operator==(const Rect&) const = default;
 };
 
 // One picture of the monitor, 4 bytes a pixel in the stream's order, rows `stride` bytes apart.
@@ -73,6 +74,10 @@ struct Frame {
     // The pixels that differ from the same pixel of `before` by more than `tolerance` in some
     // channel (every pixel when the sizes differ).
     long count_changed(const Frame& before, int tolerance) const;
+    // The bounds of the pixels that differ from `before` as count_changed counts them, leaving
+    // out those inside `apart_from`, when at least `at_least` of them are there.
+    std::optional<Rect> changed_area(const Frame& before, int tolerance, long at_least,
+                                     Rect apart_from = {}) const;
     bool save_ppm(const std::string& path) const;
 };
 
@@ -128,5 +133,7 @@ inline constexpr std::uint32_t kKeyEscape = 0xff1b;
 inline constexpr std::uint32_t kKeyTab = 0xff09;
 inline constexpr std::uint32_t kKeySpace = 0x0020;
 inline constexpr std::uint32_t kKeyShiftL = 0xffe1;
+inline constexpr std::uint32_t kKeySuperL = 0xffeb;
+inline constexpr std::uint32_t kKeyH = 0x0068;
 
 }  // namespace pelmorand::wayland_e2e

@@ -222,17 +222,19 @@ AssertionResult ProgramOnGnomeTest::press_control(layout::Role role, int index) 
     return AssertionSuccess();
 }
 
-AssertionResult ProgramOnGnomeTest::choose_save_options() {
+AssertionResult ProgramOnGnomeTest::choose_save_options() { return choose_menu_entry("Save options"); }
+
+AssertionResult ProgramOnGnomeTest::choose_menu_entry(const std::string& caption) {
     const auto app = program_application();
     if (!app) {
         return AssertionFailure() << "the program is not in the accessibility tree";
     }
-    const auto entry = a11y_->find(*app, "menu item", "Save options");
+    const auto entry = a11y_->find(*app, "menu item", caption);
     if (!entry) {
-        return AssertionFailure() << "no menu entry \"Save options\"";
+        return AssertionFailure() << "no menu entry \"" << caption << "\"";
     }
     if (!a11y_->press(*entry)) {
-        return AssertionFailure() << "\"Save options\" did not take the press";
+        return AssertionFailure() << "\"" << caption << "\" did not take the press";
     }
     return AssertionSuccess();
 }

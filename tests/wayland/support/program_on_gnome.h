@@ -56,7 +56,8 @@ protected:
     ::testing::AssertionResult press_control(layout::Role role, int index = -1);
     // Presses the button of the program's message box.
     ::testing::AssertionResult acknowledge_program_message();
-    // Chooses "Save options" from the "Program" menu.
+    // Chooses an entry of the menu bar's menus (found by its caption) as a screen reader does.
+    ::testing::AssertionResult choose_menu_entry(const std::string& caption);
     ::testing::AssertionResult choose_save_options();
     // The user moves the mouse a few pixels, again and again, until the main window is back.
     // Returns where the pointer was put last; nothing when the run went on.
