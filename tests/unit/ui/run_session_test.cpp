@@ -58,6 +58,15 @@ protected:
 
     bool running() const { return model.controls().run_ticker.enabled; }
 
+    // RUN, the grant, and after the grace second the user's hand on the mouse.
+    void run_by_hand_until_the_user_moves() {
+        model.start_run();
+        session.granted = true;
+        loop.run_for(1.5);
+        desktop.cursor = {7, 7};
+        loop.run_for(0.1);
+    }
+
     testing::FakeDesktop desktop;
     FakeRunSession session;
     testing::RecordingWindows windows;
@@ -159,11 +168,7 @@ TEST_F(RunSessionTest, AfterTheDesktopEndedASessionTheAutorunWaitsForRunByHand) 
     EXPECT_FALSE(running());
     EXPECT_EQ(session.begun, 1);
     // RUN asks again, and the autorun works as before once that run is over.
-    model.start_run();
-    session.granted = true;
-    loop.run_for(1.5);
-    desktop.cursor = {7, 7};
-    loop.run_for(0.1);
+    run_by_hand_until_the_user_moves();
     ASSERT_FALSE(running());
     loop.run_for(20.1);
     EXPECT_TRUE(running());
@@ -171,11 +176,7 @@ TEST_F(RunSessionTest, AfterTheDesktopEndedASessionTheAutorunWaitsForRunByHand) 
 }
 
 TEST_F(RunSessionTest, TheUsersMovementAndTheWindowsCloseEndTheSession) {
-    model.start_run();
-    session.granted = true;
-    loop.run_for(1.5);
-    desktop.cursor = {7, 7};
-    loop.run_for(0.1);
+    run_by_hand_until_the_user_moves();
     EXPECT_FALSE(running());
     EXPECT_EQ(session.ended, 1);
     model.unload();

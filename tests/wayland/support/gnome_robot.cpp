@@ -22,6 +22,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace pelmorand::wayland_e2e {
 
@@ -99,18 +100,41 @@ long Frame::count_unlike(std::array<int, 3> colour, int tolerance) const {
     return static_cast<long>(width) * height - count_like(colour, tolerance);
 }
 
-long Frame::count_like(std::array<int, 3> colour, int tolerance) const {
+namespace {
+
+bool within(const std::array<int, 3>& a, const std::array<int, 3>& b, int tolerance) {
+    return std::abs(a[0] - b[0]) <= tolerance && std::abs(a[1] - b[1]) <= tolerance &&
+           std::abs(a[2] - b[2]) <= tolerance;
+}
+
+// How many pixels of `area` (clipped to the picture) match, and their bounds.
+template <typename Matches>
+std::pair<long, std::optional<Rect>> matching_pixels(const Frame& frame, Rect area, Matches matches) {
+    int left = frame.width, top = frame.height, right = -1, bottom = -1;
     long count = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const auto c = rgb(x, y);
-            if (std::abs(c[0] - colour[0]) <= tolerance && std::abs(c[1] - colour[1]) <= tolerance &&
-                std::abs(c[2] - colour[2]) <= tolerance) {
+    for (int y = std::max(0, area.y); y < std::min(frame.height, area.y + area.height); ++y) {
+        for (int x = std::max(0, area.x); x < std::min(frame.width, area.x + area.width); ++x) {
+            if (matches(x, y)) {
                 ++count;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
             }
         }
     }
-    return count;
+    if (count == 0) {
+        return {0, std::nullopt};
+    }
+    return {count, Rect{left, top, right - left + 1, bottom - top + 1}};
+}
+
+}  // namespace
+
+long Frame::count_like(std::array<int, 3> colour, int tolerance) const {
+    return matching_pixels(*this, Rect{0, 0, width, height},
+                           [&](int x, int y) { return within(rgb(x, y), colour, tolerance); })
+        .first;
 }
 
 std::optional<Rect> Frame::find(std::array<int, 3> colour, int tolerance, long at_least,
@@ -118,43 +142,18 @@ std::optional<Rect> Frame::find(std::array<int, 3> colour, int tolerance, long a
     if (area.width == 0) {
         area = Rect{0, 0, width, height};
     }
-    int left = width, top = height, right = -1, bottom = -1;
-    long count = 0;
-    for (int y = std::max(0, area.y); y < std::min(height, area.y + area.height); ++y) {
-        for (int x = std::max(0, area.x); x < std::min(width, area.x + area.width); ++x) {
-            const auto c = rgb(x, y);
-            if (std::abs(c[0] - colour[0]) <= tolerance && std::abs(c[1] - colour[1]) <= tolerance &&
-                std::abs(c[2] - colour[2]) <= tolerance) {
-                ++count;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (count < at_least || count == 0) {
-        return std::nullopt;
-    }
-    return Rect{left, top, right - left + 1, bottom - top + 1};
+    const auto [count, bounds] = matching_pixels(
+        *this, area, [&](int x, int y) { return within(rgb(x, y), colour, tolerance); });
+    return count >= at_least ? bounds : std::nullopt;
 }
 
 long Frame::count_changed(const Frame& before, int tolerance) const {
     if (before.width != width || before.height != height) {
         return static_cast<long>(width) * height;
     }
-    long count = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const auto a = rgb(x, y);
-            const auto b = before.rgb(x, y);
-            if (std::abs(a[0] - b[0]) > tolerance || std::abs(a[1] - b[1]) > tolerance ||
-                std::abs(a[2] - b[2]) > tolerance) {
-                ++count;
-            }
-        }
-    }
-    return count;
+    return matching_pixels(*this, Rect{0, 0, width, height},
+                           [&](int x, int y) { return !within(rgb(x, y), before.rgb(x, y), tolerance); })
+        .first;
 }
 
 std::optional<Rect> Frame::changed_area(const Frame& before, int tolerance, long at_least,
@@ -162,29 +161,10 @@ std::optional<Rect> Frame::changed_area(const Frame& before, int tolerance, long
     if (before.width != width || before.height != height) {
         return std::nullopt;
     }
-    int left = width, top = height, right = -1, bottom = -1;
-    long count = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (apart_from.contains(Point{x, y})) {
-                continue;
-            }
-            const auto a = rgb(x, y);
-            const auto b = before.rgb(x, y);
-            if (std::abs(a[0] - b[0]) > tolerance || std::abs(a[1] - b[1]) > tolerance ||
-                std::abs(a[2] - b[2]) > tolerance) {
-                ++count;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-    }
-    if (count < at_least || count == 0) {
-        return std::nullopt;
-    }
-    return Rect{left, top, right - left + 1, bottom - top + 1};
+    const auto [count, bounds] = matching_pixels(*this, Rect{0, 0, width, height}, [&](int x, int y) {
+        return !apart_from.contains(Point{x, y}) && !within(rgb(x, y), before.rgb(x, y), tolerance);
+    });
+    return count >= at_least ? bounds : std::nullopt;
 }
 
 bool Frame::save_ppm(const std::string& path) const {
