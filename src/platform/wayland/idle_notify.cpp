@@ -77,7 +77,6 @@ void IdleNotify::dispatch() {
         // The compositor went away; the program's own connection ends it soon after.
         qCWarning(idle_log) << "the idle-time connection to the compositor was lost";
         readable_->setEnabled(false);
-        lost_ = true;
         idle_since_.reset();
         return;
     }

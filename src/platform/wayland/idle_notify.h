@@ -42,7 +42,6 @@ private:
     std::unique_ptr<QSocketNotifier> readable_;
     QElapsedTimer clock_;
     std::optional<double> idle_since_;  // clock time of the last input, while idle
-    bool lost_ = false;
 
     friend struct IdleNotifyListeners;
 };

@@ -206,37 +206,31 @@ AssertionResult ProgramOnGnomeTest::refuse_the_run(std::chrono::milliseconds wit
     return answer_the_run(false, within, messages);
 }
 
-AssertionResult ProgramOnGnomeTest::press_control(layout::Role role, int index) {
-    const std::string caption = layout::main_window_control(role, index).caption;
+AssertionResult ProgramOnGnomeTest::press_accessible(const std::string& role,
+                                                     const std::string& caption,
+                                                     const std::string& called) {
     const auto app = program_application();
     if (!app) {
         return AssertionFailure() << "the program is not in the accessibility tree";
     }
-    const auto button = a11y_->find(*app, "push button", caption);
-    if (!button) {
-        return AssertionFailure() << "no button \"" << caption << "\"";
+    const auto node = a11y_->find(*app, role, caption);
+    if (!node) {
+        return AssertionFailure() << "no " << called << " \"" << caption << "\"";
     }
-    if (!a11y_->press(*button)) {
+    if (!a11y_->press(*node)) {
         return AssertionFailure() << "\"" << caption << "\" did not take the press";
     }
     return AssertionSuccess();
 }
 
+AssertionResult ProgramOnGnomeTest::press_control(layout::Role role, int index) {
+    return press_accessible("push button", layout::main_window_control(role, index).caption, "button");
+}
+
 AssertionResult ProgramOnGnomeTest::choose_save_options() { return choose_menu_entry("Save options"); }
 
 AssertionResult ProgramOnGnomeTest::choose_menu_entry(const std::string& caption) {
-    const auto app = program_application();
-    if (!app) {
-        return AssertionFailure() << "the program is not in the accessibility tree";
-    }
-    const auto entry = a11y_->find(*app, "menu item", caption);
-    if (!entry) {
-        return AssertionFailure() << "no menu entry \"" << caption << "\"";
-    }
-    if (!a11y_->press(*entry)) {
-        return AssertionFailure() << "\"" << caption << "\" did not take the press";
-    }
-    return AssertionSuccess();
+    return press_accessible("menu item", caption, "menu entry");
 }
 
 std::optional<Point> ProgramOnGnomeTest::move_the_mouse_until_the_run_stops() {

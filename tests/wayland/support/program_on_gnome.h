@@ -97,6 +97,10 @@ private:
                                               std::vector<std::string>* messages);
     std::optional<AccessibleTree::Node> program_application();
     std::optional<AccessibleTree::Node> program_message_box();
+    // Presses the program's accessible object of `role` named `caption` (`called` names it in a
+    // failure: "button", "menu entry").
+    ::testing::AssertionResult press_accessible(const std::string& role, const std::string& caption,
+                                                const std::string& called);
     // The bounds of the overlay's hint band on the monitor, when it shows.
     std::optional<Rect> capture_hint_band();
 
