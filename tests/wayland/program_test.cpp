@@ -216,19 +216,20 @@ TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
 TEST_F(ProgramOnGnomeTest, TheHelpEntryBringsBackTheHelpWindowTheUserMinimised) {
     given_settings({.autorun_disabled = true});
     start_and_wait_for_window();
-    // The main window alone, once the desktop has zoomed it in: its bounds stay the same for 1.5 s
-    // (under load the picture may lag the zoom by more than a few hundred milliseconds).
+    // Mutter 43 at times stops sending pictures on a stream in the middle of a window's zoom-in
+    // and holds the half-grown picture until something else changes; a new stream shows the
+    // monitor as it is.
+    const auto current_picture = [] { return GnomeRobot().frame(); };
+    // The main window alone, once the desktop has zoomed it in: its bounds stay the same for 1.5 s,
+    // then a new stream's picture is the reference.
     constexpr int kTolerance = 24;
-    std::optional<Frame> main_only;
     std::optional<Rect> main_window;
     auto unchanged_since = std::chrono::steady_clock::now();
     ASSERT_TRUE(wait_until(
         [&] {
-            Frame now = robot_->frame();
-            const std::optional<Rect> area = now.changed_area(desktop_, kTolerance, 1);
+            const std::optional<Rect> area = robot_->frame().changed_area(desktop_, kTolerance, 1);
             if (area != main_window) {
                 main_window = area;
-                main_only = std::move(now);
                 unchanged_since = std::chrono::steady_clock::now();
                 return false;
             }
@@ -236,13 +237,23 @@ TEST_F(ProgramOnGnomeTest, TheHelpEntryBringsBackTheHelpWindowTheUserMinimised) 
         },
         20s, 100ms))
         << "the main window never stood still";
+    const std::optional<Frame> main_only = current_picture();
+    main_window = main_only->changed_area(desktop_, kTolerance, 1);
+    ASSERT_TRUE(main_window);
     // The help window: a window's worth of pixels beside the main window differ from the main
     // window alone (the main window's own look changes with the focus).
-    const auto help_window = [&] {
-        return robot_->frame().changed_area(*main_only, kTolerance, 20000, *main_window);
+    const auto help_window_in = [&](const Frame& picture) {
+        return picture.changed_area(*main_only, kTolerance, 20000, *main_window);
+    };
+    const auto help_window = [&] { return help_window_in(robot_->frame()); };
+    // Whether the help window comes to show (or goes), judged on a new stream when the robot's
+    // stream has not shown it.
+    const auto help_window_shows = [&](bool shows) {
+        return wait_until([&] { return help_window().has_value() == shows; }, 10s) ||
+               help_window_in(current_picture()).has_value() == shows;
     };
     ASSERT_TRUE(choose_menu_entry("deutsch"));
-    ASSERT_TRUE(wait_until([&] { return help_window().has_value(); }, 10s)) << "no help window came up";
+    ASSERT_TRUE(help_window_shows(true)) << "no help window came up";
     ASSERT_TRUE(robot_->settled_frame(10s));
     const std::optional<Rect> help = help_window();
     ASSERT_TRUE(help);
@@ -253,7 +264,7 @@ TEST_F(ProgramOnGnomeTest, TheHelpEntryBringsBackTheHelpWindowTheUserMinimised) 
     user_->key(kKeySuperL, true);
     user_->tap_key(kKeyH);
     user_->key(kKeySuperL, false);
-    if (!wait_until([&] { return !help_window(); }, 10s)) {
+    if (!help_window_shows(false)) {
         main_only->save_ppm("/tmp/pelmorand-wayland-main-only.ppm");
         const auto text = [](const Rect& r) {
             return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " +
@@ -265,8 +276,7 @@ TEST_F(ProgramOnGnomeTest, TheHelpEntryBringsBackTheHelpWindowTheUserMinimised) 
                << " (the main window alone: /tmp/pelmorand-wayland-main-only.ppm)";
     }
     ASSERT_TRUE(choose_menu_entry("deutsch"));
-    EXPECT_TRUE(wait_until([&] { return help_window().has_value(); }, 10s))
-        << "the menu entry did not bring the help window back";
+    EXPECT_TRUE(help_window_shows(true)) << "the menu entry did not bring the help window back";
     EXPECT_TRUE(program_->running()) << "the program ended";
 }
 
