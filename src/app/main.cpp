@@ -12,7 +12,7 @@
 #include "app/command_line.h"
 #include "app/single_instance.h"
 #include "pelmorand/version.h"
-#include "platform/qt/linux_desktop.h"
+#include "app/linux_desktop.h"
 #include "ui/main_window_model.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_support.h"

@@ -34,7 +34,7 @@ int32_t pick_next_link(int32_t count, int32_t last_index, RandomSource& random) 
 }
 
 bool open_link(Browser& browser, std::string_view link) {
-    const std::optional<std::string> address = web_address(link);
+    const std::optional<WebAddress> address = checked_web_address(link);
     if (!address) return false;
     return browser.open(*address);
 }

@@ -202,4 +202,10 @@ std::optional<std::string> web_address(std::string_view link) {
     return address;
 }
 
+std::optional<WebAddress> checked_web_address(std::string_view link) {
+    std::optional<std::string> address = web_address(link);
+    if (!address) return std::nullopt;
+    return WebAddress(std::move(*address));
+}
+
 }  // namespace pelmorand

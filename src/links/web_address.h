@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/checked_web_address.h"
+
 namespace pelmorand {
 
 // The one rule for what may reach the browser: the address to hand over, as printable ASCII, or
@@ -24,5 +26,6 @@ namespace pelmorand {
 // a host that is no host name (a blank, "$", a bad IDNA name, a port that is not a number), and
 // any control character.
 std::optional<std::string> web_address(std::string_view link);
+// The same rule, as the checked type that Browser::open takes (declared with the type).
 
 }  // namespace pelmorand

@@ -1,6 +1,6 @@
 // The Qt desktop on a real X server with openbox: the bell, the URL opener, the message box and
 // the open-file dialog as a user meets them, and the clock, random sequence and folders.
-#include "platform/qt/linux_desktop.h"
+#include "app/linux_desktop.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "links/surfing.h"
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
@@ -114,11 +115,11 @@ class OpenUrlTest : public QtDesktopTest, public ::testing::WithParamInterface<U
 
 TEST_P(OpenUrlTest, OnlyWebAddressesReachTheOpenerAsOneArgument) {
     const UrlCase& c = GetParam();
-    const bool opened = desktop().browser.open(c.given);
+    const bool opened = open_link(desktop().browser, c.given);
     EXPECT_EQ(opened, c.handed_over != nullptr);
     // A web address opened afterwards marks the end: once it is logged, whatever the first
     // call started has been logged as well.
-    ASSERT_TRUE(desktop().browser.open("http://end.example/"));
+    ASSERT_TRUE(open_link(desktop().browser, "http://end.example/"));
     ASSERT_TRUE(wait_until(
         [] {
             const auto lines = logged_urls();

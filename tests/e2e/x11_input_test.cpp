@@ -1,6 +1,6 @@
 // The X11 input backend on a real X server: the pointer it moves and reads, the clicks it
 // injects, the Enter key as the capture polls it, and the idle time its motion resets.
-#include "platform/x11/x11_input.h"
+#include "desktop/x11/x11_input.h"
 
 #include <QLoggingCategory>
 #include <QString>
@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/x11_log.h"
+#include "desktop/x11/x11_log.h"
 #include "tests/e2e/support/scratch_x_server.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"

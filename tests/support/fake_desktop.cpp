@@ -28,8 +28,8 @@ EnterKeyState FakeEnterKey::read() {
     return state;
 }
 
-bool FakeBrowser::open(const std::string& address) {
-    desktop_.events.push_back({FakeDesktop::Event::Kind::Url, {}, address, {}, {}});
+bool FakeBrowser::open(const WebAddress& address) {
+    desktop_.events.push_back({FakeDesktop::Event::Kind::Url, {}, address.text(), {}, {}});
     return desktop_.url_opener_works;
 }
 

@@ -35,7 +35,7 @@ private:
 class FakeBrowser final : public Browser {
 public:
     explicit FakeBrowser(FakeDesktop& desktop) : desktop_(desktop) {}
-    bool open(const std::string& address) override;
+    bool open(const WebAddress& address) override;
 
 private:
     FakeDesktop& desktop_;

@@ -5,7 +5,7 @@
 
 #include "pelmorand/version.h"
 #include "platform/win32/wide_text.h"
-#include "platform/win32/win32_desktop.h"
+#include "desktop/win32/win32_desktop.h"
 #include "ui/main_window_model.h"
 #include "ui/win32/main_window_win32.h"
 #include "ui/win32/secondary_windows_win32.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/win32/wide_text.h"
-#include "platform/win32/win32_desktop.h"
+#include "desktop/win32/win32_desktop.h"
 
 namespace pelmorand {
 namespace {

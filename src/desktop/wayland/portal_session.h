@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/geometry.h"
-#include "platform/wayland/shared_monitor.h"
+#include "desktop/wayland/shared_monitor.h"
 
 class QDBusMessage;
 class QDBusServiceWatcher;

@@ -20,7 +20,7 @@ namespace pelmorand {
 // argument; no shell is involved.
 class QtBrowser final : public Browser {
 public:
-    bool open(const std::string& address) override;
+    bool open(const WebAddress& address) override;
 };
 
 // The toolkit's beep: an X bell.
@@ -43,7 +43,7 @@ public:
 
 // The backend's last check before the browser: the links layer's web-address rule, then a URL
 // that Qt can hand over. nullopt for anything the rule refuses.
-std::optional<QUrl> browser_url(const std::string& text);
+std::optional<QUrl> browser_url(const WebAddress& address);
 
 // The dialog's type list in Qt's form: "desc (*.a *.b)"; a filter without patterns lists "*".
 QStringList qt_name_filters(const std::vector<FileFilter>& filters);

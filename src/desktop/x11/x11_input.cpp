@@ -1,4 +1,4 @@
-#include "platform/x11/x11_input.h"
+#include "desktop/x11/x11_input.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/x11/x11_log.h"
-#include "platform/x11/x11_monitors.h"
+#include "desktop/x11/x11_log.h"
+#include "desktop/x11/x11_monitors.h"
 
 namespace pelmorand {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/wayland/cursor_stream.h"
+#include "desktop/wayland/cursor_stream.h"
 
 #include <QMetaObject>
 #include <pipewire/pipewire.h>

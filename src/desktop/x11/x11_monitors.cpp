@@ -1,9 +1,9 @@
-#include "platform/x11/x11_monitors.h"
+#include "desktop/x11/x11_monitors.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "platform/x11/x11_log.h"
+#include "desktop/x11/x11_log.h"
 
 namespace pelmorand {
 namespace {

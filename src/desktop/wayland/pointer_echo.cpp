@@ -1,4 +1,4 @@
-#include "platform/wayland/pointer_echo.h"
+#include "desktop/wayland/pointer_echo.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "platform/wayland/portal_session.h"
+#include "desktop/wayland/portal_session.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

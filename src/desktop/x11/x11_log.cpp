@@ -1,4 +1,4 @@
-#include "platform/x11/x11_log.h"
+#include "desktop/x11/x11_log.h"
 
 #include <QLoggingCategory>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/wayland/wayland_desktop.h"
+#include "desktop/wayland/wayland_desktop.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -16,9 +16,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-#include "platform/wayland/cursor_stream.h"
-#include "platform/wayland/idle_notify.h"
-#include "platform/wayland/portal_session.h"
+#include "desktop/wayland/cursor_stream.h"
+#include "desktop/wayland/idle_notify.h"
+#include "desktop/wayland/portal_session.h"
 
 namespace pelmorand {
 namespace {

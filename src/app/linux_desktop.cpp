@@ -1,4 +1,4 @@
-#include "platform/qt/linux_desktop.h"
+#include "app/linux_desktop.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "platform/data_folder.h"
-#include "platform/wayland/portal_session.h"
+#include "desktop/wayland/portal_session.h"
 
 namespace pelmorand {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/qt/qt_desktop.h"
+#include "desktop/linux/qt_desktop.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "links/web_address.h"
 #include "platform/data_folder.h"
 
 namespace pelmorand {
@@ -19,15 +18,11 @@ QString from_bytes(const std::string& text) {
 
 }  // namespace
 
-std::optional<QUrl> browser_url(const std::string& text) {
-    const std::optional<std::string> address = web_address(text);
-    if (!address) {
-        return std::nullopt;
-    }
+std::optional<QUrl> browser_url(const WebAddress& address) {
     // The rule's address is already fully encoded ASCII: parsed strictly, Qt keeps it as it is
     // and hands it to the opener in this form (it splits the opener's command line at blanks and
     // quotes, and the address holds none).
-    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(*address), QUrl::StrictMode);
+    const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(address.text()), QUrl::StrictMode);
     if (!url.isValid()) {
         return std::nullopt;
     }
@@ -57,7 +52,7 @@ QString message_text(const std::string& text) {
     return shown;
 }
 
-bool QtBrowser::open(const std::string& address) {
+bool QtBrowser::open(const WebAddress& address) {
     const std::optional<QUrl> url = browser_url(address);
     if (!url) {
         return false;

@@ -1,4 +1,4 @@
-#include "platform/wayland/idle_notify.h"
+#include "desktop/wayland/idle_notify.h"
 
 #include <QLoggingCategory>
 #include <wayland-client.h>

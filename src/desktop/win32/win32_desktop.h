@@ -35,11 +35,11 @@ public:
     EnterKeyState read() override;
 };
 
-// The web-address rule of the link layer once more, then ShellExecuteW("open", address): the
-// shell hands it to the default browser. Never a command interpreter, never a program path.
+// ShellExecuteW("open", address) with a checked web address: the shell hands it to the default
+// browser. Never a command interpreter, never a program path.
 class Win32Browser final : public Browser {
 public:
-    bool open(const std::string& address) override;
+    bool open(const WebAddress& address) override;
 };
 
 class Win32Sound final : public Sound {

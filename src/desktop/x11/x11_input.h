@@ -9,7 +9,7 @@
 #include "platform/geometry.h"
 #include "platform/pointer.h"
 #include "platform/screen.h"
-#include "platform/x11/x11_log.h"
+#include "desktop/x11/x11_log.h"
 
 // Xlib's types, named here so that users of this header need no X11 header.
 struct _XDisplay;

@@ -1,4 +1,4 @@
-#include "platform/wayland/shared_monitor.h"
+#include "desktop/wayland/shared_monitor.h"
 
 #include <gtest/gtest.h>
 

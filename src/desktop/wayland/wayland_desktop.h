@@ -15,8 +15,8 @@
 #include "platform/run_session.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
-#include "platform/wayland/pointer_echo.h"
-#include "platform/wayland/shared_monitor.h"
+#include "desktop/wayland/pointer_echo.h"
+#include "desktop/wayland/shared_monitor.h"
 
 struct ca_context;
 

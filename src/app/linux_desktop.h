@@ -5,11 +5,11 @@
 
 #include "platform/desktop.h"
 #include "platform/fixed_seed_random.h"
-#include "platform/qt/qt_desktop.h"
+#include "desktop/linux/qt_desktop.h"
 #include "platform/steady_clock.h"
-#include "platform/wayland/idle_notify.h"
-#include "platform/wayland/wayland_desktop.h"
-#include "platform/x11/x11_input.h"
+#include "desktop/wayland/idle_notify.h"
+#include "desktop/wayland/wayland_desktop.h"
+#include "desktop/x11/x11_input.h"
 
 namespace pelmorand {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/win32_desktop.h"
+#include "desktop/win32/win32_desktop.h"
 
 // clang-format off
 #include <windows.h>
@@ -10,7 +10,6 @@
 #include <cmath>
 #include <optional>
 
-#include "links/web_address.h"
 #include "platform/win32/wide_text.h"
 
 namespace pelmorand {
@@ -118,13 +117,9 @@ EnterKeyState Win32EnterKey::read() {
 
 // --- Browser ---
 
-bool Win32Browser::open(const std::string& address) {
-    const std::optional<std::string> url = web_address(address);
-    if (!url) {
-        return false;
-    }
+bool Win32Browser::open(const WebAddress& address) {
     // The address is the document; no program and no parameters are named.
-    const HINSTANCE result = ::ShellExecuteW(nullptr, L"open", to_wide(*url).c_str(), nullptr,
+    const HINSTANCE result = ::ShellExecuteW(nullptr, L"open", to_wide(address.text()).c_str(), nullptr,
                                              nullptr, SW_SHOWNORMAL);
     if (reinterpret_cast<INT_PTR>(result) <= 32) {
         ::SetLastError(static_cast<DWORD>(reinterpret_cast<INT_PTR>(result)));
