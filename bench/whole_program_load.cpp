@@ -18,6 +18,7 @@
 
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/screen_pixels.h"
+#include "tests/e2e/support/settings_given.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
 
@@ -64,11 +65,10 @@ bool wait_settled(XDisplay& x, const std::string& title) {
         20s, 250ms);
 }
 
-std::vector<std::string> surf_ini_for(const std::string& list) {
-    std::vector<std::string> lines = default_surf_ini_lines();
-    lines[kIniText1] = list;
-    lines[kIniCheck3] = ini_number(1);  // no autorun: only the click loads anything
-    return lines;
+// The program's default settings with `list` as the list path and no autorun: only the click
+// loads anything.
+std::string surf_ini_for(const std::string& list) {
+    return surf_ini_bytes({.list_path = list, .autorun_disabled = true});
 }
 
 int measure_start_up(XDisplay& x, const std::string& bare_window) {
@@ -77,7 +77,7 @@ int measure_start_up(XDisplay& x, const std::string& bare_window) {
     int height = 0;
     {
         ProgramUnderTest program;
-        program.write_file("surf.ini", surf_ini_text(surf_ini_for("none.html")));
+        program.write_file("surf.ini", surf_ini_for("none.html"));
         const auto start = Clock::now();
         program.start();
         if (!wait_mapped(x, kMainWindowTitle)) {
@@ -121,20 +121,25 @@ int measure_start_up(XDisplay& x, const std::string& bare_window) {
 
 int measure_load(XDisplay& x, const std::string& list) {
     ProgramUnderTest program;
-    program.write_file("surf.ini", surf_ini_text(surf_ini_for(list)));
+    program.write_file("surf.ini", surf_ini_for(list));
     program.start();
     if (!wait_mapped(x, kMainWindowTitle) || !wait_settled(x, kMainWindowTitle)) {
         std::printf("%s: the main window did not settle\n", list.c_str());
         return 1;
     }
     const WindowInfo w = x.window_info(kMainWindowTitle);
-    // The caption "Links found: n" (2400, 1080, 2895 × 255 twips) and the option "HTML- list".
-    const Point top_left = layout_point(w, kMainLayoutWidth, kMainLayoutHeight, 2400, 1080);
-    const Point bottom_right =
-        layout_point(w, kMainLayoutWidth, kMainLayoutHeight, 2400 + 2895, 1080 + 255);
+    // The caption "Links found: n" and the option "HTML- list", from the window's layout table.
+    namespace layout = pelmorand::layout;
+    const layout::TwipsRect caption =
+        layout::main_window_control(layout::Role::LinksFoundCaption).rect;
+    const Point top_left =
+        layout_point(w, layout::kClientWidth, layout::kClientHeight, caption.x, caption.y);
+    const Point bottom_right = layout_point(w, layout::kClientWidth, layout::kClientHeight,
+                                            caption.x + caption.width, caption.y + caption.height);
     const int cw = bottom_right.x - top_left.x;
     const int ch = bottom_right.y - top_left.y;
-    const Point option = main_window_point(w, 240, 600, 1455, 195);
+    const Point option =
+        main_window_point(w, layout::main_window_control(layout::Role::HtmlListOption).rect);
 
     x.move_pointer(option.x, option.y);
     std::this_thread::sleep_for(1s);  // a quiet second: the idle peak, before any load

@@ -26,13 +26,41 @@ std::string usage_line() {
     return "Usage: pelmorand [--help] [--version]";
 }
 
+namespace {
+
+// `text` broken into lines of at most `width` characters at blanks.
+std::string wrapped(const std::string& text, size_t width) {
+    std::string out;
+    size_t line_length = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const size_t word_length = end - start;
+        if (line_length > 0 && line_length + 1 + word_length > width) {
+            out += '\n';
+            line_length = 0;
+        } else if (line_length > 0) {
+            out += ' ';
+            ++line_length;
+        }
+        out.append(text, start, word_length);
+        line_length += word_length;
+        start = end + 1;
+    }
+    return out + '\n';
+}
+
+}  // namespace
+
 std::string help_text() {
     return usage_line() +
            "\n"
            "\n"
            "Keeps an unattended computer looking busy: opens links from a list in the default\n"
            "browser, moves the mouse pointer on a circle and clicks captured screen positions,\n"
-           "from RUN or after a time without mouse movement. Needs an X11 session.\n"
+           "from RUN or after a time without mouse movement.\n" +
+           wrapped(kDesktopNeeds, 80) +
            "\n"
            "Options:\n"
            "  -h, --help     show this help and exit\n"

@@ -59,10 +59,12 @@ bool wayland_display_answers() {
 // the mouse. So a Wayland session is served through its portals or refused, however it looks
 // to X11.
 constexpr const char* kWaylandProblem =
-    "This is a Wayland session. Under Wayland no program can read or move the mouse pointer "
-    "outside its own windows, so this program could neither keep the computer busy nor notice "
-    "when you use the mouse. Please log out and log in again with an X11 session (on the login "
-    "screen choose, for example, \"GNOME on Xorg\"), then start the program again.";
+    "This is a Wayland session. The program works on Wayland through the desktop's portals, "
+    "but the Wayland display of this session does not answer, and through XWayland alone it "
+    "could neither keep the computer busy nor notice when you use the mouse: XWayland sees and "
+    "moves the pointer only over X windows. Please start the program from within the desktop "
+    "session, or log out and log in again with an X11 session (on the login screen choose, for "
+    "example, \"GNOME on Xorg\"), then start the program again.";
 
 constexpr const char* kFirstRunMessage =
     "To keep the computer busy on this desktop, Pelmorand asks the desktop once per run for "

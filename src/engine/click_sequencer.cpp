@@ -1,6 +1,6 @@
 #include "engine/click_sequencer.h"
 
-#include "engine/clock.h"
+#include "engine/deadlines.h"
 #include "engine/numbers.h"
 #include "engine/run_state.h"
 #include "platform/desktop.h"

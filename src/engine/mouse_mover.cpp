@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/clock.h"
+#include "engine/deadlines.h"
 #include "engine/numbers.h"
 #include "engine/run_state.h"
 #include "platform/desktop.h"

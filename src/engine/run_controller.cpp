@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "engine/click_sequencer.h"
-#include "engine/clock.h"
+#include "engine/deadlines.h"
 #include "engine/controls.h"
 #include "engine/mouse_mover.h"
 #include "engine/numbers.h"

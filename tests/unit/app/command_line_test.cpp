@@ -54,6 +54,9 @@ TEST(CommandLineTexts, UsageHelpAndVersionSayWhatTheyShould) {
     EXPECT_EQ(usage_line(), "Usage: pelmorand [--help] [--version]");
     EXPECT_EQ(help_text().rfind(usage_line() + "\n", 0), 0U) << "help starts with the usage";
     EXPECT_NE(help_text().find("--version"), std::string::npos);
+    // The desktops it runs on, as the program serves them today: X11 and Wayland's portals.
+    EXPECT_NE(help_text().find("X11 session"), std::string::npos);
+    EXPECT_NE(help_text().find("Wayland desktop whose portals"), std::string::npos);
     EXPECT_EQ(version_text(), std::string("pelmorand ") + kVersion + "\n");
 }
 

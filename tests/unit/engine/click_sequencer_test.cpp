@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/clock.h"
+#include "engine/deadlines.h"
 #include "engine/run_state.h"
 #include "tests/support/fake_desktop.h"
 

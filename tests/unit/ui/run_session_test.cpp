@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/clock.h"
+#include "engine/deadlines.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/recording_windows.h"
 #include "tests/support/timer_loop.h"

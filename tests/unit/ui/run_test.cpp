@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/clock.h"
+#include "engine/deadlines.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/recording_windows.h"
 #include "tests/support/timer_loop.h"

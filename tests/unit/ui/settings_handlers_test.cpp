@@ -166,7 +166,7 @@ TEST_F(SettingsHandlersTest, AListSourceOutsideOneToFourLeavesTheSelection) {
     }
 }
 
-TEST_F(SettingsHandlersTest, TheDefaultListAtStartUpPutsItsPathIntoText1) {
+TEST_F(SettingsHandlersTest, TheDefaultListAtStartUpPutsItsPathIntoTheListPath) {
     std::vector<std::string> lines = default_lines();
     lines[0] = "/home/ann/links.txt";
     lines[2] = " 3 ";

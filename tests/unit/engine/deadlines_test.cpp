@@ -1,4 +1,4 @@
-#include "engine/clock.h"
+#include "engine/deadlines.h"
 
 #include <gtest/gtest.h>
 
