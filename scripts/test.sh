@@ -4,9 +4,18 @@
 # server, the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # a bounded fuzzing run of every parser, and the Windows build (cross-built with MinGW-w64) with
 # its unit tests and end-to-end tests under Wine. Installs what it needs first.
+#   --quick       only the build, the unit and widget tests and the end-to-end tests on Xvfb: a
+#                 working loop of a few minutes (the full command stays the gate)
 #   FUZZ_SECONDS  seconds each fuzzer runs (default 30)
 set -uo pipefail
 cd "$(dirname "$0")/.."
+
+quick=0
+case "${1:-}" in
+  --quick) quick=1 ;;
+  "") ;;
+  *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 JOBS=$(nproc)
@@ -33,11 +42,34 @@ failure_digest() {
     "$1" | cut -c1-240 | sort -u | head -40
 }
 
+# The end: each failed stage with what failed in it, and the exit status.
+summary() {
+  stage "summary${1:+ ($1)}"
+  if ((${#failed_stages[@]})); then
+    for i in "${!failed_stages[@]}"; do
+      echo "failed: ${failed_stages[i]}"
+      log=${failed_logs[i]}
+      [ -n "$log" ] && [ -f "$logs/$log" ] && failure_digest "$logs/$log" | sed 's/^/    /'
+    done
+    # The headless GNOME session's own logs end here too: a compositor or portal that failed says so.
+    if [ -d "$logs/gnome-session" ] && [[ " ${failed_stages[*]} " == *GNOME* ]]; then
+      for session_log in "$logs"/gnome-session/*.log; do
+        [ -s "$session_log" ] || continue
+        echo "  last lines of $(basename "$session_log"):"
+        tail -12 "$session_log" | cut -c1-240 | sed 's/^/    /'
+      done
+    fi
+    exit 1
+  fi
+  echo "every stage run passed"
+  exit 0
+}
+
 stage "installing packages"
 bash scripts/install-deps.sh || { echo "package installation failed"; exit 1; }
 
 stage "build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORAND_BENCH=ON >/dev/null &&
   cmake --build build -j"$JOBS" || { echo "build failed"; exit 1; }
 
 stage "unit and widget tests"
@@ -48,6 +80,10 @@ QT_QPA_PLATFORM=offscreen logged unit.log \
 stage "end-to-end tests on Xvfb + openbox"
 logged e2e.log bash scripts/with-x-session.sh ctest --test-dir build -L e2e --output-on-failure ||
   fail "end-to-end tests" e2e.log
+
+if ((quick)); then
+  summary "quick: the GNOME, package, sanitizer, fuzzing and Windows stages were not run"
+fi
 
 stage "end-to-end tests on a headless GNOME session"
 # mutter --headless with PipeWire, WirePlumber and the real xdg-desktop-portal (GNOME backend) on
@@ -73,7 +109,9 @@ else
 fi
 
 stage "unit and widget tests under ASan + UBSan"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORAND_SANITIZE=ON >/dev/null &&
+# Only what this stage runs: no end-to-end tests, no benchmarks.
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORAND_SANITIZE=ON \
+  -DPELMORAND_E2E_TESTS=OFF >/dev/null &&
   cmake --build build-sanitize -j"$JOBS" &&
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/scripts/lsan-suppressions.txt" \
@@ -126,21 +164,4 @@ else
   fail "Windows build"
 fi
 
-stage "summary"
-if ((${#failed_stages[@]})); then
-  for i in "${!failed_stages[@]}"; do
-    echo "failed: ${failed_stages[i]}"
-    log=${failed_logs[i]}
-    [ -n "$log" ] && [ -f "$logs/$log" ] && failure_digest "$logs/$log" | sed 's/^/    /'
-  done
-  # The headless GNOME session's own logs end here too: a compositor or portal that failed says so.
-  if [ -d "$logs/gnome-session" ] && [[ " ${failed_stages[*]} " == *GNOME* ]]; then
-    for session_log in "$logs"/gnome-session/*.log; do
-      [ -s "$session_log" ] || continue
-      echo "  last lines of $(basename "$session_log"):"
-      tail -12 "$session_log" | cut -c1-240 | sed 's/^/    /'
-    done
-  fi
-  exit 1
-fi
-echo "every stage passed"
+summary

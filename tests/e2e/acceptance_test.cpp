@@ -68,36 +68,38 @@ protected:
     fs::file_time_type written_at_;
 };
 
-TEST_F(AnUnattendedDesktop, StartsARunByItselfWithABeepAndSavesTheSettingsUnchanged) {
-    expect_bells(1, "the autorun beeps once");
-    EXPECT_TRUE(wait_until([&] { return fs::last_write_time(ini_path()) > written_at_; }, 10s))
-        << "the run did not save surf.ini";
-    EXPECT_EQ(program_->read_file("surf.ini"), written_) << "nothing was changed";
-}
-
-TEST_F(AnUnattendedDesktop, CirclesThePointerAboutTheScreenCentreAndNeverLooksIdle) {
-    // A click puts the pointer on a captured position for a moment.
-    expect_pointer_on_circle(kRestingPlace, 3s, 10, {kFirst, kSecond});
-}
-
-TEST_F(AnUnattendedDesktop, OpensLinksOfItsListNeverTheSameTwiceInARow) {
-    expect_links_opened(3, {links_.begin(), links_.end()}, 15s);
-}
-
-TEST_F(AnUnattendedDesktop, ClicksBothCapturedPositionsAndNowhereElse) {
-    EXPECT_TRUE(wait_until([&] { return both_positions_clicked(); }, 15s))
-        << "position 1 clicked: " << clicked_at(*target_, kFirst)
-        << ", position 2 clicked: " << clicked_at(*target_, kSecond);
-    for (const TargetWindow::ButtonEvent& event : target_->events()) {
-        EXPECT_TRUE(event.button == 1 && (event.root == kFirst || event.root == kSecond))
-            << "button " << event.button << " at " << event.root;
+// One start, the whole unattended run in order: the autorun, then the run's three features,
+// then the user's return.
+TEST_F(AnUnattendedDesktop, RunsByItselfUntilTheUserMovesTheMouseAndThenKeepsStill) {
+    {
+        SCOPED_TRACE("the autorun beeps once and saves the settings unchanged");
+        expect_bells(1, "the autorun beeps once");
+        EXPECT_TRUE(wait_until([&] { return fs::last_write_time(ini_path()) > written_at_; }, 10s))
+            << "the run did not save surf.ini";
+        EXPECT_EQ(program_->read_file("surf.ini"), written_) << "nothing was changed";
     }
-}
-
-TEST_F(AnUnattendedDesktop, StopsWithABeepWhenTheUserMovesTheMouseAndThenKeepsStill) {
-    // The run has done all it does before the user comes back.
-    ASSERT_TRUE(wait_until([&] { return both_positions_clicked(); }, 15s)) << "no clicks";
-    ASSERT_TRUE(wait_until([&] { return !program_->opened_urls().empty(); }, 15s)) << "no links";
+    {
+        SCOPED_TRACE("the pointer circles the screen centre and never looks idle");
+        // A click puts the pointer on a captured position for a moment.
+        expect_pointer_on_circle(kRestingPlace, 3s, 10, {kFirst, kSecond});
+    }
+    {
+        SCOPED_TRACE("both captured positions are clicked, and nowhere else");
+        EXPECT_TRUE(wait_until([&] { return both_positions_clicked(); }, 15s))
+            << "position 1 clicked: " << clicked_at(*target_, kFirst)
+            << ", position 2 clicked: " << clicked_at(*target_, kSecond);
+        for (const TargetWindow::ButtonEvent& event : target_->events()) {
+            EXPECT_TRUE(event.button == 1 && (event.root == kFirst || event.root == kSecond))
+                << "button " << event.button << " at " << event.root;
+        }
+    }
+    {
+        SCOPED_TRACE("links of the list open");  // never twice in a row: surfing_test.cpp
+        expect_links_opened(3, {links_.begin(), links_.end()}, 15s, Repeats::Allowed);
+    }
+    if (HasFailure()) {
+        return;  // the user's return below needs a run that did all it does
+    }
 
     const std::optional<Point> placed = move_the_mouse_until_the_run_stops();
     ASSERT_TRUE(placed) << "moving the mouse did not stop the run";

@@ -3,6 +3,7 @@
 // and keeps its settings in the user's configuration folder, never beside itself, although the
 // test may write to that bin folder.
 //   PELMORAND_PACKAGE  the .deb to install (scripts/package.sh prints it)
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -130,6 +131,12 @@ TEST_F(InstalledProgramTest, LaysOutTheFilesOfADesktopProgram) {
 TEST_F(InstalledProgramTest, AFreshInstallStartsLoadsTheDefaultListAndSavesInTheConfigFolder) {
     start_installed_and_wait_for_window();
     click_control(layout::Role::DefaultListOption);
+    // A link a second instead of the fresh install's 30 seconds: the user types 1 into the box.
+    click_control(layout::Role::LinkInterval);
+    for (const unsigned long key : {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_1}) {
+        user_->press_key(key);
+        user_->release_key(key);
+    }
     click_run();
     ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 10s)) << "no run started";
     // The run opens links of the list the package installed: it was found and loaded.
@@ -141,8 +148,7 @@ TEST_F(InstalledProgramTest, AFreshInstallStartsLoadsTheDefaultListAndSavesInThe
         }
     }
     ASSERT_FALSE(listed.empty());
-    // The first link is due after the 30 seconds of a fresh install's settings.
-    ASSERT_TRUE(wait_until([&] { return !program_->opened_urls().empty(); }, 60s))
+    ASSERT_TRUE(wait_until([&] { return !program_->opened_urls().empty(); }, 20s))
         << "no link opened";
     for (const std::string& url : program_->opened_urls()) {
         EXPECT_EQ(listed.count(url), 1U) << "opened what the shipped list does not hold: " << url;

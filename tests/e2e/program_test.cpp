@@ -4,8 +4,6 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <optional>
-#include <thread>
 
 #include "tests/e2e/support/program_fixture.h"
 #include "tests/e2e/support/program_under_test.h"
@@ -54,31 +52,6 @@ TEST_F(ProgramTest, ClickOnRunMinimisesTheWindowSavesTheDefaultsAndMovesThePoint
     EXPECT_EQ(bells_->count(), 0) << "a run started with RUN starts silently";
 }
 
-TEST_F(ProgramTest, MovingTheMouseAfterTheGraceSecondStopsTheRunWithOneBeep) {
-    start_and_wait_for_window();
-    click_run();
-    ASSERT_TRUE(main_window_minimises()) << "RUN did not start a run";
-    // Movement during the first second of a run does not count; let it pass.
-    std::this_thread::sleep_for(1500ms);
-    const std::optional<Point> last = move_the_mouse_until_the_run_stops();
-    ASSERT_TRUE(last) << "moving the mouse did not stop the run";
-    EXPECT_EQ(user_->pointer(), *last) << "the pointer moved on after the run stopped";
-    expect_bells(1, "one beep at the stop");
-}
-
-TEST_F(ProgramTest, AutorunAfterTheIdleSecondsOfSurfIniMinimisesBeepsAndMovesThePointer) {
-    const std::string written = given_settings({.autorun_seconds = "2"});
-    start_and_wait_for_window();
-    ASSERT_TRUE(main_window_minimises(15s)) << "no autorun after 2 idle seconds";
-    expect_bells(1, "the autorun beeps");
-    expect_pointer_on_circle(kRestingPlace, 1s, 5);
-
-    std::this_thread::sleep_for(1s);  // past the grace second for sure
-    ASSERT_TRUE(move_the_mouse_until_the_run_stops()) << "moving the mouse did not stop the run";
-    expect_bells(2, "one beep at the start and one at the stop");
-    EXPECT_EQ(program_->read_file("surf.ini"), written) << "RUN saves what it read";
-}
-
 TEST_F(ProgramTest, CaptureStoresWhereThePointerStandsWhenEnterIsPressed) {
     Settings settings{.info_window_hidden = true};  // no info window at the capture
     given_settings(settings);
@@ -94,13 +67,6 @@ TEST_F(ProgramTest, CaptureStoresWhereThePointerStandsWhenEnterIsPressed) {
     EXPECT_TRUE(main_window_minimises()) << "RUN did not start a run";
     settings.positions[0] = {217, 163};
     EXPECT_TRUE(settings_saved_as(surf_ini_bytes(settings)));
-}
-
-TEST_F(ProgramTest, ARunSurfsTheDefaultListThroughTheDesktopsOpener) {
-    given_settings(
-        {.link_seconds = "1", .list_source = ListSource::DefaultList, .autorun_seconds = "1"});
-    start_and_wait_for_window();
-    expect_links_opened(3, shipped_default_links(), 20s);
 }
 
 TEST_F(ProgramTest, AServerWithoutXTestGetsAMessageBoxAndAnOrderlyExit) {
@@ -122,17 +88,6 @@ TEST_F(ProgramTest, AServerWithoutXTestGetsAMessageBoxAndAnOrderlyExit) {
     ASSERT_TRUE(wait_until([&] { return !program_->running(); }, 10s));
     EXPECT_TRUE(WIFEXITED(program_->exit_status())) << "ended by a signal";
     EXPECT_EQ(WEXITSTATUS(program_->exit_status()), 1);
-}
-
-TEST_F(ProgramTest, AWaylandSessionWithoutX11IsToldWhyAndEndsOrderly) {
-    ProgramUnderTest::Launch launch;
-    launch.display = "";
-    launch.extra_environment = {"WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM="};
-    program_->start(launch);
-    ASSERT_TRUE(wait_until([&] { return !program_->running(); }, 10s));
-    EXPECT_TRUE(WIFEXITED(program_->exit_status())) << "ended by a signal";
-    EXPECT_EQ(WEXITSTATUS(program_->exit_status()), 1);
-    EXPECT_NE(program_->output().find("Wayland"), std::string::npos) << program_->output();
 }
 
 }  // namespace

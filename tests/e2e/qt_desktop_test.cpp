@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QTime>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "links/surfing.h"
+#include "links/web_address.h"
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/wait.h"
 #include "tests/e2e/support/x_display.h"
@@ -101,66 +102,31 @@ TEST_F(QtDesktopTest, BeepRingsTheXBellOnce) {
     EXPECT_EQ(bells.count(), 1);
 }
 
-struct UrlCase {
-    const char* name;
-    const char* given;
-    const char* handed_over;  // nullptr: nothing is opened
-};
-
-void PrintTo(const UrlCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class OpenUrlTest : public QtDesktopTest, public ::testing::WithParamInterface<UrlCase> {};
-
-TEST_P(OpenUrlTest, OnlyWebAddressesReachTheOpenerAsOneArgument) {
-    const UrlCase& c = GetParam();
-    const bool opened = open_link(desktop().browser, c.given);
-    EXPECT_EQ(opened, c.handed_over != nullptr);
-    // A web address opened afterwards marks the end: once it is logged, whatever the first
-    // call started has been logged as well.
-    ASSERT_TRUE(open_link(desktop().browser, "http://end.example/"));
-    ASSERT_TRUE(wait_until(
-        [] {
-            const auto lines = logged_urls();
-            return !lines.empty() && lines.back() == "http://end.example/";
-        },
-        10s))
-        << "the xdg-open stub logged nothing";
+// What the web-address rule makes of a link is the unit tests' (web_address_test.cpp), and the
+// program's surfing reads every kind back from the opener (surfing_test.cpp); here: Qt's opener
+// hands a checked address to xdg-open as one argument, byte for byte, whatever it holds.
+TEST_F(QtDesktopTest, TheOpenerGetsACheckedAddressAsOneArgumentUnchanged) {
+    const std::vector<std::string> links{
+        "http://example.com/page?a=1&b=2",
+        "http://example.com/a b;$(touch x)`id`|'q'",
+        "https://example.com/{x}\"y\"?q=1&r=%20",
+        "http://www.m\xc3\xbcller.de/K\xc3\xb6ln",
+    };
     std::vector<std::string> expected;
-    if (c.handed_over != nullptr) {
-        expected.push_back(c.handed_over);
+    for (const std::string& link : links) {
+        const std::optional<WebAddress> address = checked_web_address(link);
+        ASSERT_TRUE(address) << link;
+        EXPECT_TRUE(desktop().browser.open(*address)) << link;
+        expected.push_back(address->text());
     }
-    expected.push_back("http://end.example/");
-    EXPECT_EQ(logged_urls(), expected);
+    ASSERT_TRUE(wait_until([&] { return logged_urls().size() >= expected.size(); }, 10s))
+        << "the xdg-open stub logged " << logged_urls().size() << " of " << expected.size();
+    // Each open starts an opener of its own: they may log in any order.
+    std::vector<std::string> logged = logged_urls();
+    std::sort(logged.begin(), logged.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(logged, expected);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, OpenUrlTest,
-    ::testing::Values(
-        UrlCase{"http", "http://example.com/page?a=1&b=2", "http://example.com/page?a=1&b=2"},
-        UrlCase{"https_upper_case_scheme", "HTTPS://example.com/", "https://example.com/"},
-        UrlCase{"bare_www_host", "www.example.org", "http://www.example.org"},
-        UrlCase{"surrounding_blanks_and_cr", "  http://example.com/x\r", "http://example.com/x"},
-        // Every web address arrives as one argument, encoded where it needs to be.
-        UrlCase{"shell_characters", "http://example.com/a b;$(touch x)`id`|'q'",
-                "http://example.com/a%20b%3B%24%28touch%20x%29%60id%60%7C%27q%27"},
-        UrlCase{"non_ascii_path", "http://de.wikipedia.org/wiki/K\xc3\xb6ln",
-                "http://de.wikipedia.org/wiki/K%C3%B6ln"},
-        UrlCase{"international_host", "http://www.m\xc3\xbcller.de", "http://www.xn--mller-kva.de"},
-        UrlCase{"path_parameter", "http://example.com/a;jsessionid=AB12",
-                "http://example.com/a%3Bjsessionid=AB12"},
-        UrlCase{"braces_and_quotes", "https://example.com/{x}\"y\"?q=1&r=%20",
-                "https://example.com/%7Bx%7D%22y%22?q=1&r=%20"},
-        UrlCase{"file", "file:///etc/passwd", nullptr},
-        UrlCase{"javascript", "javascript:alert(1)", nullptr},
-        UrlCase{"mailto", "mailto:someone@example.com", nullptr},
-        UrlCase{"ftp", "ftp://example.com/", nullptr}, UrlCase{"an_option", "--help", nullptr},
-        UrlCase{"a_program", "/usr/bin/xterm", nullptr},
-        UrlCase{"no_scheme", "example.com", nullptr}, UrlCase{"no_host", "http://", nullptr},
-        UrlCase{"control_character_inside", "http://example.com/\x1b[2J", nullptr},
-        UrlCase{"empty", "", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QtDesktopTest, MessageBoxShowsTitleAndLinesWithOnlyAnOkButtonAndClosesOnEnter) {
     QString text;

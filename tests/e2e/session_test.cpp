@@ -27,6 +27,20 @@ struct WaylandCase {
     std::string variable;  // "NAME=value" that marks the session as Wayland
 };
 
+// Without XWayland there is no display to show a box on: the reason goes to stderr.
+using WaylandWithoutX11Test = RunningProgramTest;
+
+TEST_F(WaylandWithoutX11Test, IsToldWhyOnStderrAndEndsOrderly) {
+    ProgramUnderTest::Launch launch;
+    launch.display = "";
+    launch.extra_environment = {"WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM="};
+    program_->start(launch);
+    ASSERT_TRUE(wait_until([&] { return !program_->running(); }, 10s));
+    EXPECT_TRUE(WIFEXITED(program_->exit_status())) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(program_->exit_status()), 1);
+    EXPECT_NE(program_->output().find("Wayland"), std::string::npos) << program_->output();
+}
+
 void PrintTo(const WaylandCase& c, std::ostream* os) {
     *os << c.name;
 }

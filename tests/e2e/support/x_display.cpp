@@ -357,6 +357,21 @@ void XDisplay::read_window_info(XWindow window, WindowInfo& info) {
     }
 }
 
+namespace {
+
+// Hands every event that has arrived on `display` to `take`, after a round trip, so that what
+// the server sent this connection before the call is among them.
+void drain_events(Display* display, const std::function<void(XEvent&)>& take) {
+    XSync(display, False);
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        take(event);
+    }
+}
+
+}  // namespace
+
 // ---- BellCounter ----
 
 BellCounter::BellCounter(const std::string& display_name) : display_(open_display(display_name)) {
@@ -377,15 +392,12 @@ BellCounter::~BellCounter() {
 }
 
 int BellCounter::count() {
-    XSync(display_, False);
-    while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
+    drain_events(display_, [&](XEvent& event) {
         if (event.type == xkb_event_base_ &&
             reinterpret_cast<XkbEvent*>(&event)->any.xkb_type == XkbBellNotify) {
             ++bells_;
         }
-    }
+    });
     return bells_;
 }
 
@@ -414,15 +426,12 @@ RawMotionCounter::~RawMotionCounter() {
 }
 
 int RawMotionCounter::count() {
-    XSync(display_, False);
-    while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
+    drain_events(display_, [&](XEvent& event) {
         if (event.type == GenericEvent && event.xcookie.extension == xi_opcode_ &&
             event.xcookie.evtype == XI_RawMotion) {
             ++motions_;
         }
-    }
+    });
     return motions_;
 }
 
@@ -461,16 +470,13 @@ TargetWindow::~TargetWindow() {
 }
 
 void TargetWindow::read_events() {
-    XSync(display_, False);
-    while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
+    drain_events(display_, [&](XEvent& event) {
         if (event.type == ButtonPress || event.type == ButtonRelease) {
             events_.push_back({event.type == ButtonPress,
                                event.xbutton.button,
                                {event.xbutton.x_root, event.xbutton.y_root}});
         }
-    }
+    });
 }
 
 const std::vector<TargetWindow::ButtonEvent>& TargetWindow::events() {
