@@ -47,7 +47,8 @@ TEST_F(HugeListTest, TheMouseStopsARunWhileItReadsAHugeListAndTheReadingStopsWit
     start_and_wait_for_window();
 
     click_run();
-    ASSERT_TRUE(main_window_minimises()) << "RUN did not start a run";
+    ASSERT_TRUE(main_window_minimises())
+        << "the window did not go away after RUN: it hangs in the list";
     ASSERT_TRUE(move_the_mouse_until_the_run_stops())
         << "moving the mouse did not stop the run: the window hangs in the list";
     const std::optional<uint64_t> read_at_stop = bytes_read(program_->pid());

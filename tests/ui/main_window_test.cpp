@@ -272,7 +272,7 @@ void MainWindowTest::run_minimises_the_window_and_starts_the_run_tick() {
 }
 
 void MainWindowTest::a_list_read_on_a_worker_thread_shows_its_count_once_it_is_in() {
-    ui_ = std::make_unique<UiHarness>(ListReading::OnWorkerThread);
+    ui_ = std::make_unique<UiHarness>(pelmorand::ListReading::OnWorkerThread);
     QVERIFY(ui_->show());
     ui_->model.on_idle_watch_tick();  // the window is ready: a choice reads the list
     QFile list(ui_->folder.filePath("links.txt"));
