@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kRequest = "activate\n";
 constexpr const char* kReply = "ok\n";
-constexpr int kClaimMilliseconds = 800;   // a later start gives up on the running copy after it
+constexpr int kClaimMilliseconds = 1000;  // a later start gives up on the running copy after it
 constexpr int kServeMilliseconds = 2000;  // a connection that says nothing is dropped after it
 
 // The folder is ours alone: a real folder (not a link), owned by us, closed to group and others.
@@ -64,6 +64,17 @@ bool same_user(qintptr descriptor) {
     return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) ==
                0 &&
            peer.uid == ::getuid();
+}
+
+// Whether the running copy answers the request on `socket` with its reply before the deadline.
+bool answered(QLocalSocket& socket, const QDeadlineTimer& deadline) {
+    while (!socket.canReadLine()) {
+        if (socket.bytesAvailable() > 64 || deadline.hasExpired() ||
+            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            return false;
+        }
+    }
+    return socket.readLine(64) == kReply;
 }
 
 }  // namespace
@@ -127,9 +138,10 @@ SingleInstance::Claim SingleInstance::claim(const InstancePaths& paths) {
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
             socket.write(kRequest);
             if (socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-                // The request is delivered; the answer only says it has been carried out.
-                socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-                return Claim::HandedOver;
+                // The system takes the connection and the request even from a copy whose window
+                // hangs; only its answer says that the window came to the front. No second
+                // request: a copy that answers late would come to the front twice.
+                return answered(socket, deadline) ? Claim::HandedOver : Claim::OtherCopySilent;
             }
         }
         if (deadline.hasExpired()) {

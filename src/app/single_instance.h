@@ -28,8 +28,8 @@ class SingleInstance final : public QObject {
 public:
     enum class Claim {
         OnlyCopy,         // this is the one copy; later starts are handed to on_activation
-        HandedOver,       // another copy runs and has been asked to come to the front
-        OtherCopySilent,  // another copy holds the lock but did not take the request
+        HandedOver,       // another copy runs and answered that it came to the front
+        OtherCopySilent,  // another copy holds the lock but did not answer within the second
         NoPrivateFolder,  // no private place for the lock: the program runs unguarded
     };
 
@@ -38,7 +38,8 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Needs a QCoreApplication. Returns within about a second in every case.
+    // Needs a QCoreApplication. Returns within about a second in every case: a running copy that
+    // does not answer by then (its window hangs, say) is OtherCopySilent.
     Claim claim(const InstancePaths& paths);
 
     // What the one copy does when a later start asks for it: bring its window to the front.

@@ -53,7 +53,9 @@ void RunController::idle_tick() {
     if (controls_.window_state == WindowState::Maximised) {
         controls_.window_state = WindowState::Normal;
     }
-    controls_.convert_enabled = controls_.list_source == ListSource::HtmlList;
+    // A list still being read has no links to convert yet.
+    controls_.convert_enabled =
+        controls_.list_source == ListSource::HtmlList && !hooks_.loading_links();
 
     if (controls_.autorun_disabled != 0 || autorun_held_) {
         state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();
@@ -140,7 +142,8 @@ void RunController::run_tick() {
     if (controls_.clicks_enabled == 1 && deadline_passed(desktop_.clock, state_.next_click_at)) {
         click_transition(state_, desktop_);
     }
-    if (controls_.list_source != ListSource::Disabled &&
+    // While the list is still being read the table holds no links of it: the link waits for them.
+    if (controls_.list_source != ListSource::Disabled && !hooks_.loading_links() &&
         deadline_passed(desktop_.clock, state_.next_load_at)) {
         hooks_.open_next_link();
     }
@@ -169,6 +172,9 @@ void RunController::stop_run() {
     if (desktop_.run_session != nullptr) {
         desktop_.run_session->end();
     }
+    // A list the run is still reading is not needed any more (a huge file must not keep a disk
+    // busy while the user works).
+    hooks_.cancel_link_load();
     desktop_.sound.beep();
     controls_.run_ticker.enabled = false;
     state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();

@@ -14,7 +14,9 @@ public:
     virtual ~RunHooks() = default;
     virtual void restore_settings() = 0;    // restore surf.ini into the controls and the run state
     virtual void save_settings() = 0;    // write surf.ini
-    virtual void load_links() = 0;  // fill the link table from the chosen list
+    virtual void load_links() = 0;       // fill the link table from the chosen list (maybe later)
+    virtual bool loading_links() const = 0;  // a load has started and its links are not in yet
+    virtual void cancel_link_load() = 0;     // a load under way ends without its links
     virtual void open_next_link() = 0;  // pick, open and print the next link
     virtual void tell_user(const std::string& text) = 0;  // a message box with the program's title
 };

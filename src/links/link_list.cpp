@@ -21,16 +21,18 @@ char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The joined text of the HTML stage, read from the items only as far as the scan needs it: the
-// stage stops at link 100 and the rest of a large file need not be read.
-class JoinedItems {
+// The text the HTML stage scans: the rest of the file with its lines joined, commas and quotes
+// kept, so a link holds every character between its quotes (a map link's "@52.5,13.4,12z"
+// stays whole). Read only as far as the scan needs it: the stage stops at link 100 and the rest
+// of a large file need not be read.
+class JoinedLines {
 public:
-    explicit JoinedItems(ItemReader& reader) : reader_(reader) {}
+    explicit JoinedLines(ItemReader& reader) : reader_(reader) {}
 
     // Makes the text at least `length` characters long, or as long as the file allows, reading
     // a chunk at a time. Returns the length reached.
     size_t reach(size_t length) {
-        while (text_.size() < length && reader_.append_joined(text_, kJoinedChunk) > 0) {
+        while (text_.size() < length && reader_.append_lines_joined(text_, kJoinedChunk) > 0) {
         }
         return text_.size();
     }
@@ -79,7 +81,7 @@ int read_text_links(ItemReader& reader, LinkTable& links, int n) {
 
 int read_html_links(ItemReader& reader, LinkTable& links, int n) {
     if (n >= kMaxLinks) return n;
-    JoinedItems joined(reader);
+    JoinedLines joined(reader);
     const std::string& text = joined.text();
     size_t p = 0;
     // A window shorter than the 13 characters of the attribute cannot match, so the scan ends

@@ -20,10 +20,11 @@ struct ListStages {
 // or link 100. Returns the new count.
 int read_text_links(ItemReader& reader, LinkTable& links, int n);
 
-// HTML stage: joins every item left in `reader` into one text and takes the URL of each
-// `href="http://` in it (matched in any case), lower-cased and cut to 99 characters, storing
-// from links[n + 1] on. Stops at link 100; a table that is already full gets nothing more.
-// Returns the new count.
+// HTML stage: joins the lines left in `reader` into one text (ItemReader::append_lines_joined:
+// commas and quotes kept, line ends and the blanks around them left out) and takes the URL of
+// each `href="http://` in it (matched in any case): every character up to its closing quote,
+// lower-cased and cut to 99 characters, stored from links[n + 1] on. Stops at link 100; a table
+// that is already full gets nothing more. Returns the new count.
 int read_html_links(ItemReader& reader, LinkTable& links, int n);
 
 // Both stages over the items of `reader`, as `stages` selects; returns the number of links

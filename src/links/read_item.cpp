@@ -115,11 +115,36 @@ void ItemReader::append_text(std::string& out) {
     }
 }
 
-size_t ItemReader::append_joined(std::string& out, size_t at_most) {
+size_t ItemReader::append_lines_joined(std::string& out, size_t at_most) {
     const size_t before = out.size();
     size_t budget = at_most;
-    while (budget > 0 && !at_end()) {
-        if (!append_part(out, budget)) break;
+    while (budget > 0) {
+        if (position() < inner_blanks_end_) {
+            // Blanks that content follows on the same line.
+            if (!fill(1)) break;  // the file shrank meanwhile
+            append_run(out, budget,
+                       std::min<uint64_t>(end_ - pos_, inner_blanks_end_ - position()));
+            continue;
+        }
+        if (!fill(1)) break;
+        if (is_line_end(data_[pos_])) {
+            ++pos_;
+            skip_blanks();  // the blanks that begin the next line
+            continue;
+        }
+        const size_t stop = find_any<'\r', '\n'>(data_, pos_, end_);
+        size_t content_end = stop;
+        while (content_end > pos_ && is_blank(data_[content_end - 1])) --content_end;
+        if (content_end > pos_) {
+            append_run(out, budget, content_end - pos_);
+            continue;
+        }
+        // Only blanks up to the line end or the end of the buffer.
+        if (stop < end_) {
+            pos_ = stop;  // blanks before a line end are left out with it
+        } else {
+            decide_blank_run(is_line_end);
+        }
     }
     return out.size() - before;
 }
@@ -201,19 +226,16 @@ bool ItemReader::append_rest(std::string& out, size_t& budget) {
         }
         // Blanks up to the end of the buffer, if any: whether they belong to the item depends on
         // what follows them.
-        if (pos_ < end_) decide_blank_run();
+        if (pos_ < end_) decide_blank_run(ends_item);
     }
 }
 
-// Called with nothing but blanks from pos_ to the end of the buffer. Blanks that a non-blank
-// follows inside the item are marked as part of it; blanks before a delimiter or the end of the
-// file are skipped.
-void ItemReader::decide_blank_run() {
+void ItemReader::decide_blank_run(bool (*ends)(char)) {
     fill(end_ - pos_ + 1);
     size_t i = pos_;
     while (i < end_ && is_blank(data_[i])) ++i;
     if (i < end_) {
-        if (ends_item(data_[i])) {
+        if (ends(data_[i])) {
             pos_ = i;
         } else {
             inner_blanks_end_ = base_ + i;
@@ -235,7 +257,7 @@ void ItemReader::decide_blank_run() {
         }
         for (size_t k = 0; k < n; ++k) {
             if (is_blank(ahead[k])) continue;
-            if (ends_item(ahead[k])) {
+            if (ends(ahead[k])) {
                 drop_buffer_up_to(offset + k);
             } else {
                 inner_blanks_end_ = offset + k;
@@ -287,6 +309,16 @@ std::string quote_item(std::string_view text) {
     }
     out += '"';
     return out;
+}
+
+bool item_needs_quotes(std::string_view text) {
+    if (text.empty()) return false;
+    return text.find(',') != std::string_view::npos || is_blank(text.front()) ||
+           is_blank(text.back()) || text.front() == '"';
+}
+
+std::string item_as_written(std::string_view text) {
+    return item_needs_quotes(text) ? quote_item(text) : std::string(text);
 }
 
 }  // namespace pelmorand

@@ -68,10 +68,12 @@ public:
     std::string read_text(size_t keep_at_most);
     // The next item appended to `out`, which saves a copy where items are joined.
     void append_text(std::string& out);
-    // The texts of the items from here on, joined with nothing between them, appended to `out`
-    // up to `at_most` bytes at a time (an item may be split between two calls). Returns the
-    // number of bytes appended: 0 only at the end of the file. Once called, read only this way.
-    size_t append_joined(std::string& out, size_t at_most);
+    // The bytes from here on as they stand, commas and quotes included, with every line end
+    // left out together with the blanks directly before and after it (so text that was wrapped
+    // onto an indented next line reads as one line). Appended to `out` up to `at_most` bytes at a
+    // time; returns the number of bytes appended: 0 only at the end of the file. Once called,
+    // read only this way.
+    size_t append_lines_joined(std::string& out, size_t at_most);
     // The next item as a decimal integer (optional sign, digits) with blanks around it; nullopt
     // (the item is consumed) when it is empty, not a whole number or beyond 64 bits.
     std::optional<int64_t> read_number();
@@ -92,7 +94,10 @@ private:
     bool append_run(std::string& out, size_t& budget, size_t run);
     bool append_quoted(std::string& out, size_t& budget);
     bool append_rest(std::string& out, size_t& budget);
-    void decide_blank_run();
+    // Called with nothing but blanks from pos_ to the end of the buffer: blanks that `ends`
+    // follows, or the end of the file, are skipped; blanks followed by anything else are marked
+    // as kept (inner_blanks_end_).
+    void decide_blank_run(bool (*ends)(char));
     void drop_buffer_up_to(uint64_t offset);
 
     ByteSource* source_ = nullptr;
@@ -112,5 +117,14 @@ private:
 // comma, begins or ends with a blank, or begins with a quote is written so that ItemReader reads
 // it back unchanged. Line ends inside `text` cannot be kept (they end an item).
 std::string quote_item(std::string_view text);
+
+// Whether ItemReader would give `text` back other than it stands: it ends an item at a comma,
+// skips blanks in front of an item, drops them at its end and takes a leading double quote for
+// the start of a quoted item.
+bool item_needs_quotes(std::string_view text);
+
+// `text` as it is written as one item of a file so that ItemReader reads it back unchanged:
+// as it stands where that works, else quote_item(text).
+std::string item_as_written(std::string_view text);
 
 }  // namespace pelmorand

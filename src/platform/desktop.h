@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/enter_key.h"
+#include "platform/list_reading.h"
 #include "platform/pointer.h"
 #include "platform/program_files.h"
 #include "platform/random_source.h"
@@ -29,6 +30,8 @@ struct Desktop {
     RandomSource& random;
     // Only on desktops where driving the pointer needs a granted session (Wayland).
     RunSession* run_session = nullptr;
+    // Where link lists are read: on a worker thread in the program.
+    ListReading list_reading = ListReading::OnWorkerThread;
 };
 
 }  // namespace pelmorand

@@ -8,17 +8,6 @@
 namespace pelmorand {
 namespace {
 
-// Whether the reader would give the text back other than it stands: it ends an item at a comma,
-// skips blanks in front of an item, drops them at its end, and takes a leading double quote for
-// the start of a quoted item.
-bool needs_quotes(std::string_view text) {
-    if (text.empty()) {
-        return false;
-    }
-    return text.find(',') != std::string_view::npos || is_blank(text.front()) ||
-           is_blank(text.back()) || text.front() == '"';
-}
-
 void append_number(std::string& out, int64_t value) {
     if (value < 0) {
         out += '-';
@@ -56,10 +45,7 @@ std::string surf_ini_text_line(std::string_view text) {
     // break pasted at the end of a path is the usual way one gets in.
     std::erase(line, '\r');
     std::erase(line, '\n');
-    if (!needs_quotes(line)) {
-        return line;
-    }
-    return quote_item(line);
+    return item_as_written(line);
 }
 
 FieldValues default_values(std::span<const FieldFormat> fields) {

@@ -23,6 +23,8 @@ void MainWindowModel::unload() {
     controls_.idle_watch.enabled = false;
     controls_.run_ticker.enabled = false;
     controls_.capture_poll.enabled = false;
+    list_load_.reset();  // a list still being read is not needed any more
+    controls_.list_load_poll.enabled = false;
 }
 
 void MainWindowModel::show_help() { windows_.show_help_window(); }

@@ -1,7 +1,7 @@
 // One copy per user session: a second start of the program, while the first one is idle (even
 // minimised), in a run or waiting for a capture, brings the first one's window to the front and
 // ends with status 0 without writing any surf.ini. A copy that crashed leaves a socket behind
-// that must not stop the next start.
+// that must not stop the next start; a copy that hangs makes a second start say so and fail.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -120,6 +120,23 @@ TEST_F(SingleInstanceTest, ASecondStartBringsTheIdleWindowToTheFrontAndEnds) {
     expect_main_window_in_front();
     XDestroyWindow(d, other);
     XSync(d, False);
+}
+
+// A first copy that hangs (stopped here) still has its socket: the system takes the second
+// start's connection and request, but nothing answers and nothing comes to the front.
+TEST_F(SingleInstanceTest, ASecondStartWhoseFirstCopyDoesNotAnswerSaysSoAndFails) {
+    start_and_wait_for_window();
+    ASSERT_EQ(::kill(program_->pid(), SIGSTOP), 0);
+    std::unique_ptr<ProgramUnderTest> second = start_another();
+    const bool ended = wait_until([&] { return !second->running(); }, 10s);
+    ::kill(program_->pid(), SIGCONT);
+    ASSERT_TRUE(ended) << "the second start did not end";
+    EXPECT_TRUE(WIFEXITED(second->exit_status()) && WEXITSTATUS(second->exit_status()) != 0)
+        << "status " << second->exit_status() << ", output: " << second->output();
+    EXPECT_NE(second->output().find("does not answer"), std::string::npos)
+        << "output: " << second->output();
+    EXPECT_FALSE(second->read_file("surf.ini")) << "the second start wrote surf.ini";
+    EXPECT_TRUE(program_->running()) << "the first copy ended";
 }
 
 TEST_F(SingleInstanceTest, ASecondStartRestoresTheMinimisedIdleWindow) {

@@ -119,8 +119,10 @@ public:
     FakeDesktop& operator=(const FakeDesktop&) = delete;
 
     Desktop bundle() {
-        return {pointer_, enter_key_, browser_, clock_,  sound_,
-                dialogs_, screen_,    files_,   random_};
+        Desktop desktop{pointer_, enter_key_, browser_, clock_, sound_,
+                        dialogs_, screen_,    files_,   random_};
+        desktop.list_reading = list_reading;
+        return desktop;
     }
     operator Desktop() { return bundle(); }  // NOLINT: lets tests hand the fake over as it is
     Clock& clock() { return clock_; }
@@ -143,6 +145,9 @@ public:
     std::deque<float> fractions;             // answered in turn; 0 once empty
     std::string dialog_answer;               // what the open-file dialog returns
     bool url_opener_works = true;
+    // Lists are read within the call that loads them, so a test sees the result at once; a test
+    // of the worker thread sets OnWorkerThread.
+    ListReading list_reading = ListReading::InTheCall;
     std::vector<Event> events;
 
 private:

@@ -48,36 +48,27 @@ bool is_h(char c) {
     return (c | 0x20) == 'h';
 }
 
-// The joined text of the HTML stage, read from the items only as far as the scan needs it: the
-// stage stops at link 100 and the rest of a large file need not be joined.
-class JoinedItems {
-public:
-    explicit JoinedItems(ItemReader& reader) : reader_(reader) {}
-
-    // Makes the text at least `length` characters long, or as long as the file allows.
-    // Returns the length reached.
-    size_t reach(size_t length) {
-        while (text_.size() < length && !reader_.at_end()) {
-            reader_.append_text(text_);
+// The text of the HTML stage: `bytes` with each line end left out together with the blanks
+// directly before and after it; commas and quotes stay.
+std::string joined_lines(std::string_view bytes) {
+    std::string out;
+    size_t i = 0;
+    bool first = true;
+    for (;;) {
+        size_t end = i;
+        while (end < bytes.size() && !is_line_end(bytes[end])) ++end;
+        size_t begin = i;
+        if (!first) {
+            while (begin < end && is_blank(bytes[begin])) ++begin;
         }
-        return text_.size();
+        size_t trimmed = end;
+        while (trimmed > begin && is_blank(bytes[trimmed - 1])) --trimmed;
+        out.append(bytes.substr(begin, trimmed - begin));
+        if (end == bytes.size()) return out;
+        i = end + 1;
+        first = false;
     }
-    const std::string& text() const { return text_; }
-    // Forgets the text before `p`, which the scan has passed, once that part is large and at
-    // least as long as what is kept (so the moves add up to no more than the text's length);
-    // returns where `p` now stands. Keeps the memory of a scan over a large file small.
-    size_t forget_before(size_t p) {
-        if (p < kKeepAtMost || p < text_.size() - p) return p;
-        text_.erase(0, p);
-        return 0;
-    }
-
-private:
-    static constexpr size_t kKeepAtMost = 1 << 20;
-
-    ItemReader& reader_;
-    std::string text_;
-};
+}
 
 // Offset of the first h or H in [from, limit), or `limit`; eight bytes at a time.
 size_t find_h(const std::string& text, size_t from, size_t limit) {
@@ -212,25 +203,21 @@ static int read_text_links(ItemReader& reader, LinkTable& links, int n) {
     return n;
 }
 
-static int read_html_links(ItemReader& reader, LinkTable& links, int n) {
+static int read_html_links(std::string_view rest, LinkTable& links, int n) {
     if (n >= kMaxLinks) return n;
-    JoinedItems joined(reader);
-    const std::string& text = joined.text();
+    const std::string text = joined_lines(rest);
     size_t p = 0;
     // A window shorter than the 13 characters of the attribute cannot match, so the scan ends
     // where fewer than 13 are left.
-    while (joined.reach(p + kHref.size()) >= p + kHref.size()) {
-        p = joined.forget_before(p);
+    while (text.size() >= kHref.size() && p <= text.size() - kHref.size()) {
         if (!is_h(text[p]) || !href_at(text, p)) {
-            // Skip ahead to the next h in the text joined so far.
-            const size_t limit = text.size() - kHref.size() + 1;
-            p = find_h(text, p + 1, limit);
+            // Skip ahead to the next h.
+            p = find_h(text, p + 1, text.size() - kHref.size() + 1);
             continue;
         }
         const size_t u = p + kUrlOffset;
-        const size_t available = joined.reach(u + kExamined);
         size_t k = kExamined;  // characters examined, the closing quote included
-        for (size_t i = 0; i < kExamined && u + i < available; ++i) {
+        for (size_t i = 0; i < kExamined && u + i < text.size(); ++i) {
             if (text[u + i] == '"') {
                 k = i + 1;
                 break;
@@ -248,7 +235,7 @@ int parse_link_list(std::string_view bytes, ListStages stages, LinkTable& links)
     ItemReader reader(bytes);
     int n = 0;
     if (stages.text) n = read_text_links(reader, links, n);
-    if (stages.html) n = read_html_links(reader, links, n);
+    if (stages.html) n = read_html_links(bytes.substr(reader.position()), links, n);
     return n;
 }
 

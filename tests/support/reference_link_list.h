@@ -1,6 +1,7 @@
-// The link list loader as it was before it streamed: the whole file in memory, read by an item
-// reader over one string. Kept unchanged as the reference that the streaming loader is compared
-// with (tests/unit/links/streaming_loader_test.cpp and the streaming reader's fuzzer).
+// The link list loader without streaming: the whole file in memory, read by an item reader over
+// one string and, for the HTML stage, joined into one text at once. The reference that the
+// streaming loader is compared with (tests/unit/links/streaming_loader_test.cpp and the
+// streaming reader's fuzzer).
 #pragma once
 
 #include <cstdint>

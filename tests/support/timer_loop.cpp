@@ -29,6 +29,7 @@ void TimerLoop::step(const std::function<void()>& each_step) {
     fire(idle_watch_timer_, c.idle_watch, &MainWindowModel::on_idle_watch_tick);
     fire(run_ticker_timer_, c.run_ticker, &MainWindowModel::on_run_tick);
     fire(capture_poll_timer_, c.capture_poll, &MainWindowModel::on_capture_poll);
+    fire(list_load_poll_timer_, c.list_load_poll, &MainWindowModel::on_list_load_poll);
 }
 
 void TimerLoop::run_for(double seconds, const std::function<void()>& each_step) {

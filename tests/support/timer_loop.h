@@ -8,8 +8,9 @@
 namespace pelmorand::testing {
 
 // Plays the toolkit's timers against a fake clock: moves the clock in 10 ms steps and fires
-// The idle watch, the run ticker and the capture poll of the model at their intervals while the model keeps them enabled,
-// as the event loop would. A timer that gets enabled starts counting its interval from then.
+// the idle watch, the run ticker, the capture poll and the list-load poll of the model at their
+// intervals while the model keeps them enabled, as the event loop would. A timer that gets enabled
+// starts counting its interval from then.
 class TimerLoop {
 public:
     TimerLoop(MainWindowModel& model, FakeDesktop& desktop) : model_(model), desktop_(desktop) {}
@@ -30,7 +31,7 @@ private:
 
     MainWindowModel& model_;
     FakeDesktop& desktop_;
-    Timer idle_watch_timer_, run_ticker_timer_, capture_poll_timer_;
+    Timer idle_watch_timer_, run_ticker_timer_, capture_poll_timer_, list_load_poll_timer_;
 };
 
 }  // namespace pelmorand::testing

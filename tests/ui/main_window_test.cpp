@@ -43,6 +43,7 @@ private slots:
     void the_home_page_entry_opens_its_address_at_once();
     void exit_closes_the_window_stops_the_timers_and_saves_nothing();
     void run_minimises_the_window_and_starts_the_run_tick();
+    void a_list_read_on_a_worker_thread_shows_its_count_once_it_is_in();
     void editing_a_break_box_sets_the_break();
     void user_edits_and_clicks_reach_the_model();
     void model_values_are_shown_without_running_handlers();
@@ -268,6 +269,24 @@ void MainWindowTest::run_minimises_the_window_and_starts_the_run_tick() {
     QVERIFY2(ui_->view.findChild<QTimer*>("idleWatchTimer")->isActive(), "RUN leaves the idle watch on");
     // The run tick really drives the mover: the fake cursor is moved.
     QTRY_VERIFY_WITH_TIMEOUT(!ui_->desktop.moves().empty(), 2000);
+}
+
+void MainWindowTest::a_list_read_on_a_worker_thread_shows_its_count_once_it_is_in() {
+    ui_ = std::make_unique<UiHarness>(pelmorand::ListReading::OnWorkerThread);
+    QVERIFY(ui_->show());
+    ui_->model.on_idle_watch_tick();  // the window is ready: a choice reads the list
+    QFile list(ui_->folder.filePath("links.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("http://a.example.org/\r\nhttp://b.example.org/\r\n");
+    list.close();
+    ui_->model.set_list_path(list.fileName().toStdString());
+    ui_->view.sync();
+    QTest::mouseClick(ui_->find<QRadioButton>("textListOption"), Qt::LeftButton);
+    // The window's own timer takes the list up from the worker thread.
+    QTRY_COMPARE_WITH_TIMEOUT(ui_->find<QLabel>("linksFoundLabel")->text(),
+                              QString("Links found: 2"), 10000);
+    QCOMPARE(ui_->model.state().link_count, 2);
+    QVERIFY(!ui_->view.findChild<QTimer*>("listLoadPollTimer")->isActive());
 }
 
 void MainWindowTest::editing_a_break_box_sets_the_break() {

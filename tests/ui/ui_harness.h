@@ -16,7 +16,8 @@ namespace pelmorand::testing {
 struct UiHarness {
     static constexpr double kDpi = 96;
 
-    UiHarness() {
+    // `reading`: where link lists are read; within the call unless a test needs the worker thread.
+    explicit UiHarness(ListReading reading = ListReading::InTheCall) : list_reading(reading) {
         desktop.folder = folder.path().toStdString();
         windows.attach(model.state());
         model.start_up();
@@ -34,10 +35,16 @@ struct UiHarness {
         return view.findChild<T*>(name);
     }
 
+    Desktop with_list_reading() {
+        desktop.list_reading = list_reading;
+        return desktop;
+    }
+
+    ListReading list_reading;
     QTemporaryDir folder;
     FakeDesktop desktop;
     QtSecondaryWindows windows{desktop.bundle().program_files, kDpi};
-    MainWindowModel model{desktop, windows};
+    MainWindowModel model{with_list_reading(), windows};
     MainWindow view{model, kDpi};
 };
 

@@ -102,6 +102,7 @@ private:
     QTimer idle_watch_timer_;  // idle watch
     QTimer run_ticker_timer_;  // run tick
     QTimer capture_poll_timer_;  // Enter-key poll of a pending capture
+    QTimer list_load_poll_timer_;  // takes up a link list read on a worker thread
 
     QSize fixed_size_;
     bool first_show_ = true;

@@ -67,7 +67,8 @@ private:
     std::vector<Control> controls_;
     std::array<Rgb, 6> shown_colours_{};
     size_t shown_printed_ = 0;
-    TimerControl idle_watch_running_, run_ticker_running_, capture_poll_running_;
+    TimerControl idle_watch_running_, run_ticker_running_, capture_poll_running_,
+        list_load_poll_running_;
     SIZE client_size_{};
     bool syncing_ = false;
     bool closed_ = false;
