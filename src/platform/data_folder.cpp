@@ -167,8 +167,9 @@ std::string writable_data_folder(const std::string& program_folder) {
 
 bool program_folder_is_trusted(const std::string& program_folder) {
 #ifdef _WIN32
-    (void)program_folder;
-    return true;  // the folder's access list decides, as for every other program's files
+    // The folder's access list decides who may write there, as for every other program's files.
+    std::error_code error;
+    return fs::is_directory(to_wide(program_folder), error);
 #else
     struct stat info {};
     return ::stat(program_folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
