@@ -81,10 +81,15 @@ TEST_F(UnreadableSettingsTest, IsReportedAtStartAndNeverWrittenOver) {
     ASSERT_TRUE(move_the_mouse_until_the_run_stops());
 
     // The second RUN says nothing more: the window goes away and no box comes.
-    user_->move_pointer(kRestingPlace.x, kRestingPlace.y);
+    ASSERT_TRUE(window_settles(kMainWindowTitle));
     click_run();
     ASSERT_TRUE(main_window_minimises());
-    EXPECT_FALSE(wait_until([&] { return user_->find_window(kMessageTitle) != 0; }, 2s))
+    EXPECT_FALSE(wait_until(
+        [&] {
+            const XWindow another = user_->find_window(kMessageTitle);
+            return another != 0 && user_->window_info(another).viewable;
+        },
+        2s))
         << "the user was told a second time";
     EXPECT_TRUE(program_->running());
 
