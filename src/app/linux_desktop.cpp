@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/data_folder.h"
+#include "platform/paths.h"
 #include "desktop/wayland/portal_session.h"
 
 namespace pelmorand {
@@ -116,8 +117,10 @@ LinuxDesktop::LinuxDesktop() : x11_(std::make_unique<X11Input>()) {}
 
 LinuxDesktop::LinuxDesktop(WaylandPortalCheck portals)
     : canberra_sound_(std::make_unique<CanberraSound>()) {
-    // Beside surf.ini, in a file of its own.
-    const std::string grant_file = writable_data_folder(files_.program_folder()) + "/portal-grant";
+    // Beside surf.ini, in a file of its own; "" (no file, never read or written) when the user
+    // has no folder of their own for it.
+    const std::string grant_file =
+        join_path(writable_data_folder(files_.program_folder()), "portal-grant");
     wayland_ = std::make_unique<WaylandInput>(portals.remote_desktop_version, grant_file, [] {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Pelmorand"),
                         QString::fromUtf8(kFirstRunMessage), QMessageBox::Ok);

@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <utility>
+
+#include "platform/user_folders.h"
 
 namespace pelmorand {
 namespace {
@@ -86,16 +89,14 @@ std::optional<InstancePaths> instance_paths(const std::string& display, std::str
     if (runtime != nullptr && runtime[0] == '/' && is_private_folder(runtime, runtime_problem)) {
         folder = runtime;
     } else {
-        // No usable runtime folder: one of our own under /tmp, made private from the start and
-        // checked afterwards, since someone else may have made it first.
-        folder = "/tmp/pelmorand-" + std::to_string(::getuid());
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-            problem = folder + ": " + std::strerror(errno);
+        // No usable runtime folder: the program's folder in the user's cache, where no other
+        // user can make the folder first (as anyone can under /tmp) and so switch the guard off.
+        std::optional<std::string> cache = cache_folder_name(problem);
+        if (!cache || !users_own_folder(*cache, FolderPrivacy::NoAccessByOthers, problem) ||
+            !is_private_folder(*cache, problem)) {
             return std::nullopt;
         }
-        if (!is_private_folder(folder, problem)) {
-            return std::nullopt;
-        }
+        folder = std::move(*cache);
     }
     const std::string base = folder + "/pelmorand-" + display_key(display);
     return InstancePaths{folder, base + ".lock", base + ".socket"};

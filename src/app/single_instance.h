@@ -15,9 +15,10 @@ struct InstancePaths {
     std::string socket;  // the running copy listens here for later starts
 };
 
-// The paths for `display` (DISPLAY's value) in $XDG_RUNTIME_DIR, or, without a usable one, in a
-// folder /tmp/pelmorand-<uid> made for the purpose. A folder that another user owns or that
-// others may enter is refused: nullopt, with the reason in `problem`.
+// The paths for `display` (DISPLAY's value) in $XDG_RUNTIME_DIR, or, without a usable one, in the
+// program's cache folder ($XDG_CACHE_HOME/pelmorand, else ~/.cache/pelmorand, made 0700). A
+// folder that another user owns or that others may enter is refused: nullopt, with the reason in
+// `problem`.
 std::optional<InstancePaths> instance_paths(const std::string& display, std::string& problem);
 
 // Keeps one copy of the program per user and X display. The first copy holds a lock on a file

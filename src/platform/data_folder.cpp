@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
 #include <shlobj.h>
@@ -11,7 +13,10 @@
 
 #include "platform/win32/wide_text.h"
 #else
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/user_folders.h"
 #endif
 
 namespace pelmorand {
@@ -79,7 +84,7 @@ bool can_write_in(const std::string& folder) {
 
 // %APPDATA%\Pelmorand (else the roaming application-data folder the shell knows), created on
 // demand.
-std::string user_config_folder() {
+std::string appdata_folder() {
     fs::path base;
     const wchar_t* appdata = ::_wgetenv(L"APPDATA");
     if (appdata != nullptr && fs::path(appdata).is_absolute()) {
@@ -101,23 +106,11 @@ std::string user_config_folder() {
 
 #else
 
+// The user may make files there, and no one else can: a folder of the user's own.
 bool can_write_in(const std::string& folder) {
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-std::string user_config_folder() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    fs::path base;
-    if (xdg != nullptr && xdg[0] == '/') {  // relative values are to be ignored
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = fs::path(home != nullptr && home[0] != '\0' ? home : "/tmp") / ".config";
-    }
-    const fs::path folder = base / "pelmorand";
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
-    return folder.string();
+    std::string ignored;
+    return is_users_own_folder(folder, FolderPrivacy::NoWriteByOthers, ignored) &&
+           ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 #endif
@@ -151,11 +144,37 @@ bool is_installed_program_folder(const std::string& folder) {
     return fs::is_regular_file(program, error);
 }
 
-std::string writable_data_folder(const std::string& program_folder) {
+UserFilesFolder user_files_folder(const std::string& program_folder) {
     if (!is_installed_program_folder(program_folder) && can_write_in(program_folder)) {
-        return program_folder;
+        return {program_folder, {}};
     }
-    return user_config_folder();
+#ifdef _WIN32
+    return {appdata_folder(), {}};
+#else
+    UserFilesFolder result;
+    if (std::optional<std::string> name = config_folder_name(result.problem)) {
+        result.path = std::move(*name);
+        users_own_folder(result.path, FolderPrivacy::NoWriteByOthers, result.problem);
+    }
+    return result;
+#endif
+}
+
+std::string writable_data_folder(const std::string& program_folder) {
+    UserFilesFolder folder = user_files_folder(program_folder);
+    return folder.problem.empty() ? std::move(folder.path) : std::string();
+}
+
+bool program_folder_is_trusted(const std::string& program_folder) {
+#ifdef _WIN32
+    // The folder's access list decides who may write there, as for every other program's files.
+    std::error_code error;
+    return fs::is_directory(to_wide(program_folder), error);
+#else
+    struct stat info {};
+    return ::stat(program_folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           (info.st_uid == ::geteuid() || info.st_uid == 0) && (info.st_mode & 022) == 0;
+#endif
 }
 
 }  // namespace pelmorand

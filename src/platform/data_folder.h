@@ -17,10 +17,29 @@ std::string program_files_folder(const std::string& executable_folder);
 // (root, say) could write there.
 bool is_installed_program_folder(const std::string& folder);
 
-// Where the files the program writes (surf.ini, convert.txt) live: the program folder when it is
-// writable and not an installed program's folder, else the user's configuration folder
-// ($XDG_CONFIG_HOME/pelmorand, else ~/.config/pelmorand), created on demand. Without a trailing
-// separator.
+// Where the files the program writes (surf.ini, convert.txt, portal-grant) live.
+struct UserFilesFolder {
+    // Without a trailing separator. When `problem` is set, the folder that could not be used, for
+    // messages ("" when there is not even a home folder to name one in).
+    std::string path;
+    std::string problem;  // why no folder of the user's own can be had; "" when `path` is usable
+};
+
+// The program folder when the user may write there, it is not an installed program's folder and
+// (on POSIX systems) it is the user's own that no one else can write: a shared or world-writable
+// folder such as /tmp never holds the user's files, since another user could put a surf.ini or a
+// link there first. Else the user's configuration folder ($XDG_CONFIG_HOME/pelmorand, else
+// ~/.config/pelmorand, the home folder from the password database when HOME is unset; on
+// Windows %APPDATA%\Pelmorand), made 0700 when missing and refused when another user owns it or
+// may write in it.
+UserFilesFolder user_files_folder(const std::string& program_folder);
+
+// user_files_folder's path: "" when there is none, which every write refuses.
 std::string writable_data_folder(const std::string& program_folder);
+
+// Whether a surf.ini in the program folder may be read as the user's: the folder can be written
+// only by the user or the administrator (a file saved there before, or shipped beside an
+// installed program), not by any other user.
+bool program_folder_is_trusted(const std::string& program_folder);
 
 }  // namespace pelmorand

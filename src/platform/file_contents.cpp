@@ -38,8 +38,9 @@ size_t ReadableFile::read_at(uint64_t offset, char* out, size_t size) {
     return *got;
 }
 
-std::optional<std::string> read_file_start(const std::string& path, size_t max_bytes) {
-    std::optional<ReadableFile> file = ReadableFile::open(path);
+std::optional<std::string> read_file_start(const std::string& path, size_t max_bytes,
+                                           ReadProblem* problem) {
+    std::optional<ReadableFile> file = ReadableFile::open(path, problem);
     if (!file) {
         return std::nullopt;
     }
@@ -54,6 +55,9 @@ std::optional<std::string> read_file_start(const std::string& path, size_t max_b
         content.append(buffer, n);
     }
     if (file->failed()) {
+        if (problem != nullptr) {
+            *problem = {true, "reading it failed"};
+        }
         return std::nullopt;
     }
     if (content.size() > max_bytes) {

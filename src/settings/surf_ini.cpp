@@ -73,17 +73,24 @@ std::string format_surf_ini(std::span<const FieldFormat> fields, const FieldValu
     return out;
 }
 
-FieldValues parse_surf_ini(std::span<const FieldFormat> fields, std::string_view bytes) {
+FieldValues parse_surf_ini(std::span<const FieldFormat> fields, std::string_view bytes,
+                           bool* all_as_written) {
     FieldValues values = default_values(fields);
     ItemReader reader(bytes);
+    size_t as_written = 0;
     // Once the bytes run out every later value keeps its default. An item that is not a whole
     // number is consumed and leaves its field as it was, so the items after it keep their places.
     for (size_t i = 0; i < fields.size() && !reader.at_end(); ++i) {
         if (fields[i].kind == FieldKind::Text) {
             values[i] = reader.read_text();
+            ++as_written;
         } else if (const std::optional<int64_t> number = reader.read_number()) {
             values[i] = number_as_read(fields[i], *number);
+            as_written += std::get<int64_t>(values[i]) == *number ? 1 : 0;
         }
+    }
+    if (all_as_written != nullptr) {
+        *all_as_written = as_written == fields.size();
     }
     return values;
 }

@@ -201,5 +201,31 @@ TEST_F(SingleInstanceTest, TheSocketIsPrivateAndACrashedCopyDoesNotBlockTheNextS
     EXPECT_TRUE(next->running());
 }
 
+// Without a runtime folder the lock and the socket go to the program's folder in the user's cache,
+// made 0700: a folder under /tmp could have been made first by another user, who would so switch
+// the one-copy guard off.
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderTheUsersCacheHoldsTheSocket) {
+    const std::string cache = program_->folder() + "/home/.cache";
+    ProgramUnderTest::Launch launch;
+    launch.extra_environment = {"XDG_RUNTIME_DIR=", "XDG_CACHE_HOME=" + cache};
+    program_->start(launch);
+    ASSERT_TRUE(window_settles(kMainWindowTitle));
+    struct stat folder {};
+    ASSERT_EQ(stat((cache + "/pelmorand").c_str(), &folder), 0) << program_->output();
+    EXPECT_EQ(folder.st_mode & 0777, 0700U);
+    bool socket = false;
+    for (const auto& entry : fs::directory_iterator(cache + "/pelmorand")) {
+        socket = socket || entry.is_socket();
+    }
+    EXPECT_TRUE(socket) << "no socket in " << cache << "/pelmorand";
+
+    auto second = std::make_unique<ProgramUnderTest>();
+    second->start(launch);
+    ASSERT_TRUE(wait_until([&] { return !second->running(); }, 10s)) << "the second start ran on";
+    EXPECT_TRUE(WIFEXITED(second->exit_status()) && WEXITSTATUS(second->exit_status()) == 0)
+        << second->output();
+    EXPECT_TRUE(program_->running());
+}
+
 }  // namespace
 }  // namespace pelmorand::e2e

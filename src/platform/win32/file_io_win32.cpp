@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -55,18 +57,29 @@ private:
 
 }  // namespace
 
-std::optional<ReadableFile> ReadableFile::open(const std::string& path) {
+std::optional<ReadableFile> ReadableFile::open(const std::string& path, ReadProblem* problem) {
     if (path.empty() || path.find('\0') != std::string::npos) {
+        if (problem != nullptr) *problem = {false, "no file is named"};
         return std::nullopt;
     }
     // A C run-time descriptor over a wide-character path. A folder cannot be opened this way; a
     // pipe or device is not a disk file and is refused at once.
-    const int fd = ::_wopen(to_wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const std::wstring wide = to_wide(path);
+    const int fd = ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
     if (fd < 0) {
+        if (problem != nullptr) {
+            const int code = errno;
+            const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+            const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+            *problem = {exists, exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                                    ? "it is a folder, not a file"
+                                    : std::strerror(code)};
+        }
         return std::nullopt;
     }
     const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) {
+        if (problem != nullptr) *problem = {true, "it is not a regular file"};
         ::_close(fd);
         return std::nullopt;
     }
@@ -92,8 +105,13 @@ std::optional<size_t> ReadableFile::read_descriptor(int fd, uint64_t offset, cha
     return got;
 }
 
+// Windows files take their folder's access list; `access` is a matter of POSIX permission bits.
 bool replace_file_atomically(const std::string& path, const std::string& content,
-                             std::string* error) {
+                             std::string* error, FileAccess /*access*/) {
+    if (path.empty()) {
+        if (error != nullptr) *error = "no folder of the user's own to write the file in";
+        return false;
+    }
     const std::wstring target = to_wide(path);
     // The temporary file sits in the same folder, so the move is a rename on the same volume.
     std::wstring temp;

@@ -1,6 +1,8 @@
 #include "tests/e2e/support/program_under_test.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -183,6 +185,16 @@ void ProgramUnderTest::start(const Launch& launch) {
         throw std::runtime_error("cannot create the program's output file");
     }
 
+    gid_t group = 0;
+    if (launch.as_user) {
+        const passwd* entry = getpwuid(*launch.as_user);
+        if (entry == nullptr) {
+            ::close(output);
+            throw std::runtime_error("no user " + std::to_string(*launch.as_user));
+        }
+        group = entry->pw_gid;
+    }
+
     const pid_t test_process = getpid();
     pid_ = fork();
     if (pid_ == 0) {
@@ -191,6 +203,10 @@ void ProgramUnderTest::start(const Launch& launch) {
         // request took hold, the child has a new parent and gives up.
         if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test_process) {
             _exit(125);
+        }
+        if (launch.as_user && (setgroups(0, nullptr) != 0 || setgid(group) != 0 ||
+                               setuid(*launch.as_user) != 0)) {
+            _exit(124);
         }
         // Started from "/" so that nothing can depend on the working folder by accident.
         if (chdir("/") != 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) {

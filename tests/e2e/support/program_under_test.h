@@ -49,6 +49,9 @@ public:
         std::optional<std::string> display;          // nullopt: the test display; "": no DISPLAY
         std::vector<std::string> extra_environment;  // "NAME=value" entries added or replaced
         std::vector<std::string> arguments;          // after the program's name
+        // Runs the program as this user, with the user's own group and no others (the tests run
+        // as root, whom permission bits do not stop); nullopt: as the test process runs.
+        std::optional<uid_t> as_user;
     };
     void start() { start(Launch{}); }
     void start(const Launch& launch);

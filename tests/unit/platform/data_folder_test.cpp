@@ -4,10 +4,15 @@
 #include "platform/data_folder.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "platform/user_folders.h"
 #include "tests/unit/settings/temp_folder.h"
 
 namespace pelmorand {
@@ -93,6 +98,155 @@ TEST_F(DataFolderTest, WithoutConfigHomeTheConfigFolderIsInHome) {
     ScopedEnv home{"HOME", root / "home"};
     ScopedEnv relative_config{"XDG_CONFIG_HOME", "relative/config"};  // ignored: not absolute
     EXPECT_EQ(writable_data_folder("/usr/bin"), root / "home/.config/pelmorand");
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// An unprivileged user's id for folders that must belong to someone else: nobody's.
+constexpr uid_t kSomeoneElse = 65534;
+
+// A folder at `path` that belongs to another user: given away when the tests run as root, else
+// a link to the root folder, which root owns.
+void make_someone_elses_folder(const std::string& path) {
+    if (::geteuid() == 0) {
+        std::filesystem::create_directories(path);
+        ASSERT_EQ(::chown(path.c_str(), kSomeoneElse, kSomeoneElse), 0);
+    } else {
+        std::filesystem::create_directory_symlink("/", path);
+    }
+}
+
+struct ProgramFolderCase {
+    const char* name;
+    mode_t mode;
+};
+
+class ProgramFolderOthersCanWrite : public DataFolderTest,
+                                    public ::testing::WithParamInterface<ProgramFolderCase> {};
+
+// Another user could put a surf.ini there for the program to read (where to click, which links to
+// open), or a file in the way of every save.
+TEST_P(ProgramFolderOthersCanWrite, NeverHoldsTheUsersFiles) {
+    const std::string folder = root / "shared";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), GetParam().mode), 0);
+    EXPECT_EQ(writable_data_folder(folder), config_folder);
+    EXPECT_FALSE(program_folder_is_trusted(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ProgramFolderOthersCanWrite,
+                         ::testing::Values(ProgramFolderCase{"WorldWritable", 0777},
+                                           ProgramFolderCase{"StickyLikeTmp", 01777},
+                                           ProgramFolderCase{"GroupWritable", 0775}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DataFolderTest, AProgramFolderOfAnotherUserNeverHoldsTheUsersFiles) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a folder that belongs to another user and that "
+                        "this user could still write";
+    }
+    const std::string folder = root / "theirs";
+    make_someone_elses_folder(folder);
+    EXPECT_EQ(writable_data_folder(folder), config_folder);
+}
+
+TEST_F(DataFolderTest, AnInstalledProgramsFolderIsTrustedForReading) {
+    const std::string bin = install_under("usr");
+    EXPECT_TRUE(program_folder_is_trusted(root / "usr/share/pelmorand"));
+    EXPECT_TRUE(program_folder_is_trusted("/usr/bin"));
+}
+
+TEST_F(DataFolderTest, ANewConfigFolderAndItsMissingParentsAreTheUsersAlone) {
+    ScopedEnv fresh{"XDG_CONFIG_HOME", root / "fresh/config"};
+    EXPECT_EQ(writable_data_folder("/usr/bin"), root / "fresh/config/pelmorand");
+    EXPECT_EQ(mode_of(root / "fresh/config/pelmorand"), 0700u);
+    EXPECT_EQ(mode_of(root / "fresh/config"), 0700u);
+    EXPECT_EQ(mode_of(root / "fresh"), 0700u);
+}
+
+TEST_F(DataFolderTest, AnExistingConfigFolderOthersMayReadIsUsedAsItIs) {
+    std::filesystem::create_directories(config_folder);
+    ASSERT_EQ(::chmod(config_folder.c_str(), 0755), 0);
+    EXPECT_EQ(writable_data_folder("/usr/bin"), config_folder);
+    EXPECT_EQ(mode_of(config_folder), 0755u);
+}
+
+struct RefusedConfigCase {
+    const char* name;
+    void (*make)(const std::string& config_folder);
+    const char* problem;  // part of the reason given
+};
+
+class RefusedConfigFolder : public DataFolderTest,
+                            public ::testing::WithParamInterface<RefusedConfigCase> {};
+
+TEST_P(RefusedConfigFolder, HoldsNoFilesAndSaysWhy) {
+    std::filesystem::create_directories(root / "config");
+    GetParam().make(config_folder);
+    EXPECT_EQ(writable_data_folder("/usr/bin"), "");
+    const UserFilesFolder folder = user_files_folder("/usr/bin");
+    EXPECT_EQ(folder.path, config_folder);
+    EXPECT_NE(folder.problem.find(GetParam().problem), std::string::npos) << folder.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RefusedConfigFolder,
+    ::testing::Values(
+        RefusedConfigCase{"WorldWritable",
+                          [](const std::string& folder) {
+                              std::filesystem::create_directory(folder);
+                              ::chmod(folder.c_str(), 0777);
+                          },
+                          "can be written by other users"},
+        RefusedConfigCase{"AnotherUsers", make_someone_elses_folder, "belongs to another user"},
+        RefusedConfigCase{"AFile",
+                          [](const std::string& folder) { testing::write_file(folder, "x"); },
+                          "not a folder"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without HOME (and XDG_CONFIG_HOME) the home folder is the password database's, never a shared
+// folder such as /tmp that another user may have prepared. Run in a child process, as an
+// unprivileged user when the tests run as root, so that no real home receives a folder.
+TEST(DataFolderWithoutHome, TheHomeComesFromThePasswordDatabase) {
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(result[0]);
+        if (::geteuid() == 0 && (::setgid(kSomeoneElse) != 0 || ::setuid(kSomeoneElse) != 0)) {
+            ::_exit(2);
+        }
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        const passwd* entry = ::getpwuid(::geteuid());
+        const std::string home = entry != nullptr ? entry->pw_dir : "";
+        const std::string folder = writable_data_folder("/usr/bin");
+        const std::optional<std::string> found_home = home_folder();
+        // Where the database's home cannot hold a folder (nobody's /nonexistent), there is none.
+        const bool right =
+            found_home == home && (folder == home + "/.config/pelmorand" ||
+                                   (folder.empty() && !std::filesystem::exists(home)));
+        const std::string report = right ? ""
+                                         : "home " + found_home.value_or("<none>") + ", folder " +
+                                               folder + ", database " + home;
+        (void)!::write(result[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(result[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not run";
+    EXPECT_EQ(report, "");
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ TEST_F(SettingsFileTest, LivesInAWritableProgramFolder) {
 
 TEST_F(SettingsFileTest, MovesToTheConfigFolderWhenTheProgramFolderCannotBeWritten) {
     EXPECT_EQ(settings_save_path(unwritable_program), config_file);
-    EXPECT_EQ(settings_read_paths(unwritable_program),
-              (std::vector<std::string>{config_file, testing::native(unwritable_program + "/surf.ini")}));
+    // A program folder that is not there holds no file to fall back on.
+    EXPECT_EQ(settings_read_paths(unwritable_program), std::vector<std::string>{config_file});
 
     const std::string bytes = "some settings\r\n 99 \r\n";
     const SettingsFileSave saved = save_settings_file(unwritable_program, bytes);
@@ -61,6 +61,34 @@ TEST_F(SettingsFileTest, MovesToTheConfigFolderWhenTheProgramFolderCannotBeWritt
 
 // Permission bits make a folder unwritable on POSIX systems only.
 #ifndef _WIN32
+// An installed program's folder, which only the administrator can write, may hold a surf.ini
+// shipped with it; the user's own file in the configuration folder comes first.
+TEST_F(SettingsFileTest, AnInstalledProgramReadsTheConfigFolderThenItsOwnFolder) {
+    std::filesystem::create_directories(root / "usr/bin");
+    write_file(root / "usr/bin/pelmorand", "program");
+    const std::string share = root / "usr/share/pelmorand";
+    std::filesystem::create_directories(share);
+    EXPECT_EQ(settings_read_paths(share),
+              (std::vector<std::string>{config_file, share + "/surf.ini"}));
+}
+
+// The first file that stands there decides: one that cannot be read is not passed over for an
+// older copy, whose values a save would then write over it.
+TEST_F(SettingsFileTest, AnUnreadableFileIsNotPassedOverForAnOlderCopy) {
+    std::filesystem::create_directories(root / "usr/bin");
+    write_file(root / "usr/bin/pelmorand", "program");
+    const std::string share = root / "usr/share/pelmorand";
+    std::filesystem::create_directories(share);
+    write_file(share + "/surf.ini", kSomeSettings);
+    std::filesystem::create_directories(root / "config/pelmorand");
+    ASSERT_FALSE(testing::pipe_without_writer(config_file).empty());
+    const SettingsFileRead read = read_settings_file(share);
+    EXPECT_FALSE(read.bytes);
+    EXPECT_TRUE(read.unreadable());
+    EXPECT_EQ(read.path, config_file);
+    EXPECT_NE(read.problem.find("pipe"), std::string::npos) << read.problem;
+}
+
 TEST_F(SettingsFileTest, ReadsTheProgramFolderFileWhileTheConfigFolderHasNone) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "running as root, whom permission bits do not stop from writing: a "

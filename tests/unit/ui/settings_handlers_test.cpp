@@ -301,7 +301,21 @@ struct UnusableFile {
     const char* name;
     std::optional<std::string> bytes;  // nullopt: no file
     testing::Ini expected;
+    bool kept_as_backup;  // the file held settings a save would lose: it is kept as surf.ini.bak
 };
+
+// The default file with one line changed.
+std::string default_file_with(size_t line_index, const std::string& line) {
+    std::vector<std::string> lines = default_lines();
+    lines.at(line_index) = line;
+    return crlf_lines(lines);
+}
+
+testing::Ini with_number(const char* name, int index, int64_t value) {
+    testing::Ini ini;
+    ini(name, index) = value;
+    return ini;
+}
 
 testing::Ini first_ten_lines_read() {
     testing::Ini ini;
@@ -339,32 +353,45 @@ TEST_P(SettingsUnusableFileTest, StartsWithTheDefaultsForWhatItLacks) {
     }
     EXPECT_EQ(saved(), testing::format(GetParam().expected));
     EXPECT_TRUE(boxes().empty());
+    // The first save after reading a damaged file keeps that file whole first; later saves
+    // replace only the new file.
+    const std::string backup = ini_path + ".bak";
+    if (GetParam().kept_as_backup) {
+        EXPECT_EQ(read_whole_file(backup), GetParam().bytes);
+        m.set_autorun_seconds("44");
+        m.save_settings();
+        EXPECT_EQ(read_whole_file(backup), GetParam().bytes);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(backup));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SettingsUnusableFileTest,
-                         ::testing::Values(UnusableFile{"missing", std::nullopt, testing::Ini{}},
-                                           UnusableFile{"empty", std::string(), testing::Ini{}},
-                                           UnusableFile{
-                                               "ten_lines",
-                                               crlf_lines(std::vector<std::string>{
-                                                   "/home/ann/links.txt", "45", " 2 ", "-3 ", " 4 ",
-                                                   " 1 ", " 5 ", " 6 ", " 1 ", " 7 "}),
-                                               first_ten_lines_read()},
-                                           UnusableFile{
-                                               "binary_garbage",
-                                               std::string("\x01\xff\x7f#!?\x00zz", 9),
-                                               first_text_only(std::string("\x01\xff\x7f#!?\x00zz",
-                                                                           9))},
-                                           UnusableFile{
-                                               "words_everywhere",
-                                               crlf_lines(std::vector<std::string>(33, "word")),
-                                               [] {
-                                                   testing::Ini ini;
-                                                   ini("list path") = ini("link interval") =
-                                                       ini("autorun seconds") = "word";
-                                                   return ini;
-                                               }()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsUnusableFileTest,
+    ::testing::
+        Values(UnusableFile{"missing", std::nullopt, testing::Ini{}, false},
+               UnusableFile{"empty", std::string(), testing::Ini{}, false},
+               UnusableFile{"whole", crlf_lines(default_lines()), testing::Ini{}, false},
+               UnusableFile{"number_beyond_its_range", default_file_with(3, " 9999999999 "),
+                            with_number("click x", 0, 2147483647), true},
+               UnusableFile{"check_box_of_five", default_file_with(28, " 5 "),
+                            with_number("mover enabled", -1, 0), true},
+               UnusableFile{
+                   "ten_lines",
+                   crlf_lines(std::vector<std::string>{"/home/ann/links.txt", "45", " 2 ", "-3 ",
+                                                       " 4 ", " 1 ", " 5 ", " 6 ", " 1 ", " 7 "}),
+                   first_ten_lines_read(), true},
+               UnusableFile{"binary_garbage", std::string("\x01\xff\x7f#!?\x00zz", 9),
+                            first_text_only(std::string("\x01\xff\x7f#!?\x00zz", 9)), true},
+               UnusableFile{"words_everywhere", crlf_lines(std::vector<std::string>(33, "word")),
+                            [] {
+                                testing::Ini ini;
+                                ini("list path") = ini("link interval") = ini("autorun seconds") =
+                                    "word";
+                                return ini;
+                            }(),
+                            true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsHandlersTest, SavesToTheConfigFolderWhenTheProgramFolderCannotBeWritten) {
     desktop.folder = root / "a_file/program";  // its parent is a file: nobody can write there
@@ -376,6 +403,105 @@ TEST_F(SettingsHandlersTest, SavesToTheConfigFolderWhenTheProgramFolderCannotBeW
     EXPECT_EQ(read_whole_file(config_file), crlf_lines(default_lines("33")));
     EXPECT_EQ(start().controls().autorun_seconds, "33");
 }
+
+// Pipes, links and permission bits in the file system are POSIX means.
+#ifndef _WIN32
+TEST_F(SettingsHandlersTest, ANewSettingsFileIsTheUsersAloneAndAnOldOneKeepsItsMode) {
+    start();
+    saved();
+    struct stat info {};
+    ASSERT_EQ(::stat(ini_path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::chmod(ini_path.c_str(), 0644), 0);
+    saved();
+    ASSERT_EQ(::stat(ini_path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+struct UnreadableSettings {
+    const char* name;
+    // Puts what cannot be read at surf.ini's path; returns a word of the reason given.
+    const char* (*make)(const std::string& ini_path);
+    // Whether it still stands as it was (compared before the start and after the saves).
+    std::string (*look)(const std::string& ini_path);
+};
+
+std::string link_look(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::read_symlink(path, error).string() + "|" +
+           (std::filesystem::exists(path) ? "target" : "no target");
+}
+
+std::string type_look(const std::string& path) {
+    std::error_code error;
+    return std::to_string(static_cast<int>(std::filesystem::symlink_status(path, error).type()));
+}
+
+class SettingsUnreadableFileTest : public SettingsHandlersTest,
+                                   public ::testing::WithParamInterface<UnreadableSettings> {};
+
+// The settings may be in there; saving the defaults over them would lose them. The start says so,
+// the first save says it cannot save there, later saves say nothing, and the file stays.
+TEST_P(SettingsUnreadableFileTest, IsReportedAtStartAndNeverWrittenOver) {
+    const char* reason = GetParam().make(ini_path);
+    const std::string before = GetParam().look(ini_path);
+
+    MainWindowModel& m = start();
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find(ini_path), std::string::npos) << boxes()[0].text;
+    EXPECT_NE(boxes()[0].text.find("cannot be read"), std::string::npos) << boxes()[0].text;
+    EXPECT_NE(boxes()[0].text.find(reason), std::string::npos) << boxes()[0].text;
+    EXPECT_EQ(m.controls().autorun_seconds, "20");  // the defaults
+
+    m.set_autorun_seconds("33");
+    m.save_settings();
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_NE(boxes()[1].text.find(ini_path), std::string::npos) << boxes()[1].text;
+    m.save_settings();
+    m.start_run();  // a run saves too
+    EXPECT_EQ(boxes().size(), 2u) << "the user was told more than once";
+    EXPECT_EQ(GetParam().look(ini_path), before);
+    EXPECT_FALSE(std::filesystem::exists(ini_path + ".bak"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsUnreadableFileTest,
+    ::testing::Values(
+        // A dotfiles link whose repository is not there (not checked out, an unmounted disk).
+        UnreadableSettings{"LinkToAMissingFile",
+                           [](const std::string& path) {
+                               std::filesystem::create_symlink("dotfiles/surf.ini", path);
+                               return "symbolic link";
+                           },
+                           link_look},
+        UnreadableSettings{"Pipe",
+                           [](const std::string& path) {
+                               if (testing::pipe_without_writer(path).empty()) ADD_FAILURE();
+                               return "pipe";
+                           },
+                           type_look},
+        UnreadableSettings{"Folder",
+                           [](const std::string& path) {
+                               std::filesystem::create_directory(path);
+                               return "folder";
+                           },
+                           type_look}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Once the file can be read again, "Restore options" reads it and saves go there again.
+TEST_F(SettingsHandlersTest, AFileReadableAgainIsRestoredAndThenSaved) {
+    std::filesystem::create_directory(ini_path);
+    MainWindowModel& m = start();
+    ASSERT_EQ(boxes().size(), 1u);
+    std::filesystem::remove(ini_path);
+    write_file(ini_path, crlf_lines(default_lines("55")));
+    m.restore_options();
+    EXPECT_EQ(m.controls().autorun_seconds, "55");
+    m.set_autorun_seconds("56");
+    EXPECT_EQ(saved(), crlf_lines(default_lines("56")));
+    EXPECT_EQ(boxes().size(), 1u);
+}
+#endif
 
 // The failed saves below are made with the POSIX system's own means (a parent that is a file
 // gives ENOTDIR, a file-size limit, permission bits, a killed child process).
