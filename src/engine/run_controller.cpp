@@ -93,6 +93,11 @@ void RunController::run_by_hand() {
 }
 
 void RunController::run() {
+    // The settings are saved first, while the window is still up: a save that fails says so in a
+    // message box, which the user answers before the run takes the pointer and before its grace
+    // second starts (moving the mouse to press OK must not stop the run), and the window
+    // manager cannot bring the minimised window back with the box.
+    hooks_.save_settings();
     controls_.run_ticker.enabled = true;
     minimise_window();
     if (controls_.list_source != ListSource::Disabled) {
@@ -101,7 +106,6 @@ void RunController::run() {
     }
     state_.click_step = -1;
     state_.watch_from = clock_now(desktop_.clock) + kGraceSeconds;
-    hooks_.save_settings();
     if (desktop_.run_session != nullptr) {
         centred_on_session_ = false;
         desktop_.run_session->begin();
