@@ -117,6 +117,12 @@ public:
             calls_ << message.path() + " " + member;
         }
         if (member == QLatin1String("Close")) {
+            // Slowly, as a busy portal would: only a caller that waits sees the answer.
+            QThread::msleep(200);
+            {
+                QMutexLocker lock(&mutex_);
+                calls_ << message.path() + " Close answered";
+            }
             bus.send(message.createReply());
             return true;
         }
@@ -226,9 +232,11 @@ protected:
                              },
                              [this](const std::string& why) { failed = why; }});
     }
-    bool closed(const QString& what) const {
+    // Whether a Close call reached the portal at a path containing `what` (and was answered).
+    bool closed(const QString& what, bool answered = false) const {
+        const QLatin1String end = answered ? QLatin1String(" Close answered") : QLatin1String(" Close");
         for (const QString& call : fake().calls()) {
-            if (call.contains(what) && call.endsWith(QLatin1String(" Close"))) {
+            if (call.contains(what) && call.endsWith(end)) {
                 return true;
             }
         }
@@ -307,7 +315,7 @@ TEST_F(PortalSessionTest, ClosingAtExitHasReachedThePortalWhenItReturns) {
     session->start("");
     ASSERT_TRUE(wait_until([this] { return started.has_value(); }));
     session->close(true);
-    EXPECT_TRUE(closed(QStringLiteral("/session/")));  // no event turned in between
+    EXPECT_TRUE(closed(QStringLiteral("/session/"), true));  // no event turned in between
     session.reset();
 }
 
