@@ -31,7 +31,10 @@ public:
         for (int i = 0; i < 4; ++i) value = value << 8 | byte();
         return value;
     }
+    // A string: often a key the decoder looks for, else any bytes.
     std::string text() {
+        static const char* const kKnown[] = {"position", "size", "source_type"};
+        if (const uint8_t pick = byte(); pick % 2 == 0) return kKnown[pick / 2 % 3];
         std::string out;
         for (uint8_t n = byte() % 40; n > 0; --n) out.push_back(static_cast<char>(byte()));
         return out;
