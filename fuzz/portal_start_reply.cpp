@@ -90,11 +90,15 @@ std::vector<DBusValue> make_members(const std::string& inner, Bytes& in, int dep
 
 DBusValue make_value(const std::string& signature, Bytes& in, int depth) {
     switch (signature[0]) {
-        case 'u': case 'b': case 't': return {signature, uint64_t{in.word()}};
+        case 'u':
+        case 'b':
+        case 't': return {signature, uint64_t{in.word()}};
         case 'i': return {signature, int64_t{static_cast<int32_t>(in.word())}};
-        case 'y': case 'x': return {signature, int64_t{in.byte()}};
+        case 'y':
+        case 'x': return {signature, int64_t{in.byte()}};
         case 'd': return {signature, static_cast<double>(static_cast<int32_t>(in.word()))};
-        case 's': case 'o': return {signature, in.text()};
+        case 's':
+        case 'o': return {signature, in.text()};
         case 'v': {
             const std::string inner = make_signature(in, depth + 1);
             return {"v", std::vector<DBusValue>{make_value(inner, in, depth + 1)}};
@@ -137,8 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SharedMonitor monitor{start.monitor, static_cast<int32_t>(in.word()),
                           static_cast<int32_t>(in.word())};
     monitor.physical();
-    const ScreenPoint point = monitor.from_stream(static_cast<int32_t>(in.word()),
-                                                  static_cast<int32_t>(in.word()));
+    const ScreenPoint point =
+        monitor.from_stream(static_cast<int32_t>(in.word()), static_cast<int32_t>(in.word()));
     monitor.to_stream(point);
     physical_point({start.monitor.x, start.monitor.y}, static_cast<int32_t>(in.word()),
                    static_cast<int32_t>(in.word()), monitor.scale());

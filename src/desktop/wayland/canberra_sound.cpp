@@ -1,7 +1,8 @@
 #include "desktop/wayland/canberra_sound.h"
 
-#include <QLoggingCategory>
 #include <canberra.h>
+
+#include <QLoggingCategory>
 
 namespace pelmorand {
 namespace {
@@ -15,8 +16,8 @@ CanberraSound::CanberraSound() {
         context_ = nullptr;
         return;
     }
-    ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "Pelmorand",
-                            CA_PROP_APPLICATION_ID, "org.pelmorand.Pelmorand", nullptr);
+    ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "Pelmorand", CA_PROP_APPLICATION_ID,
+                            "org.pelmorand.Pelmorand", nullptr);
 }
 
 CanberraSound::~CanberraSound() {

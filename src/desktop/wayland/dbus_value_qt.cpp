@@ -59,14 +59,12 @@ DBusValue from_argument(const QDBusArgument& argument) {
             return container(std::move(signature), std::move(fields));
         }
         case QDBusArgument::ArrayType:
-        case QDBusArgument::MapType:
-            return array_from(argument);
+        case QDBusArgument::MapType: return array_from(argument);
         case QDBusArgument::BasicType:
         case QDBusArgument::VariantType:
             // Qt reads a basic value or a variant by the type the message holds.
             return dbus_value_from_qt(argument.asVariant());
-        default:
-            return {};
+        default: return {};
     }
 }
 
@@ -120,14 +118,12 @@ DBusValue dbus_value_from_qt(const QVariant& value) {
             const QVariantMap map = value.toMap();
             for (auto entry = map.begin(); entry != map.end(); ++entry) {
                 DBusValue inner = dbus_value_from_qt(entry.value());
-                entries.push_back(container(
-                    "{sv}", {DBusValue{"s", entry.key().toStdString()},
-                             container("v", {std::move(inner)})}));
+                entries.push_back(container("{sv}", {DBusValue{"s", entry.key().toStdString()},
+                                                     container("v", {std::move(inner)})}));
             }
             return container("a{sv}", std::move(entries));
         }
-        default:
-            return {};
+        default: return {};
     }
 }
 

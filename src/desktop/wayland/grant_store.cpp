@@ -10,7 +10,8 @@ namespace pelmorand {
 bool GrantStore::told() const {
     std::error_code error;
     return std::filesystem::symlink_status(path_, error).type() !=
-           std::filesystem::file_type::not_found && !error;
+               std::filesystem::file_type::not_found &&
+           !error;
 }
 
 std::string GrantStore::token() const {

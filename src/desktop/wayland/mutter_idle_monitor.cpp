@@ -13,7 +13,9 @@ Q_LOGGING_CATEGORY(idle_log, "pelmorand.wayland", QtWarningMsg)
 
 }  // namespace
 
-MutterIdleMonitor::MutterIdleMonitor() { clock_.start(); }
+MutterIdleMonitor::MutterIdleMonitor() {
+    clock_.start();
+}
 
 void MutterIdleMonitor::ask() {
     if (asked_) {
@@ -24,17 +26,19 @@ void MutterIdleMonitor::ask() {
     const QDBusMessage message = QDBusMessage::createMethodCall(
         service, QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), service,
         QStringLiteral("GetIdletime"));
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        asked_ = false;
-        const QDBusPendingReply<quint64> reply = *call;  // typed: another signature is an error
-        if (reply.isError()) {
-            qCWarning(idle_log) << "idle time unknown:" << reply.error().message();
-            return;
-        }
-        estimate_.counted(static_cast<double>(reply.value()) / 1000.0, now());
-    });
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
+    connect(
+        watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+            call->deleteLater();
+            asked_ = false;
+            const QDBusPendingReply<quint64> reply = *call;  // typed: another signature is an error
+            if (reply.isError()) {
+                qCWarning(idle_log) << "idle time unknown:" << reply.error().message();
+                return;
+            }
+            estimate_.counted(static_cast<double>(reply.value()) / 1000.0, now());
+        });
 }
 
 double MutterIdleMonitor::idle_seconds() {

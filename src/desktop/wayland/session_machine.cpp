@@ -10,7 +10,9 @@
 namespace pelmorand {
 namespace {
 
-int32_t to_16_bits(int32_t value) { return std::clamp<int32_t>(value, -32768, 32767); }
+int32_t to_16_bits(int32_t value) {
+    return std::clamp<int32_t>(value, -32768, 32767);
+}
 
 }  // namespace
 
@@ -50,23 +52,29 @@ void SessionMachine::begin() {
             return;
         }
         parts_.tell_first();  // a modal message: the run may have ended meanwhile
-        parts_.grant.save("");
+        keep_grant("");
         if (current(number) && !portal_) {
             ask(number);
         }
     });
 }
 
+void SessionMachine::keep_grant(const std::string& token) {
+    if (!parts_.grant.save(token) && parts_.log) {
+        parts_.log("cannot keep the portal's grant in " + parts_.grant.path());
+    }
+}
+
 void SessionMachine::ask(uint64_t number) {
     const std::string token = parts_.remote_desktop_version >= 2 ? parts_.grant.token() : "";
-    portal_ = parts_.connect_portal(PortalAnswers{
-        [this, number](const DBusDict& results) { started(number, results); },
-        [this, number](int fd) { remote_opened(number, fd); },
-        [this, number](const std::string& why) {
-            if (current(number)) {
-                fail(why);
-            }
-        }});
+    portal_ = parts_.connect_portal(
+        PortalAnswers{[this, number](const DBusDict& results) { started(number, results); },
+                      [this, number](int fd) { remote_opened(number, fd); },
+                      [this, number](const std::string& why) {
+                          if (current(number)) {
+                              fail(why);
+                          }
+                      }});
     portal_->start(token);
 }
 
@@ -76,9 +84,10 @@ void SessionMachine::started(uint64_t number, const DBusDict& results) {
     }
     const PortalStart start = decode_start_reply(results);
     if (!start.pointer_allowed()) {
-        fail("The desktop shares the screen but did not allow Pelmorand to move the mouse "
-             "pointer, so no run was started. Press RUN again and in the desktop's dialog switch "
-             "on \"Allow remote interaction\".");
+        fail(
+            "The desktop shares the screen but did not allow Pelmorand to move the mouse "
+            "pointer, so no run was started. Press RUN again and in the desktop's dialog switch "
+            "on \"Allow remote interaction\".");
         return;
     }
     if (start.stream_node == 0) {
@@ -87,7 +96,7 @@ void SessionMachine::started(uint64_t number, const DBusDict& results) {
     }
     if (parts_.remote_desktop_version >= 2) {
         // Each grant works once: the next start offers the new one.
-        parts_.grant.save(start.restore_token);
+        keep_grant(start.restore_token);
     }
     stream_node_ = start.stream_node;
     monitor_ = SharedMonitor{start.monitor};
@@ -108,8 +117,9 @@ void SessionMachine::remote_opened(uint64_t number, int fd) {
         [this, number](int32_t x, int32_t y) { cursor_reported(number, x, y); },
         [this, number] {
             if (current(number)) {
-                fail("The desktop stopped the screen stream (was the shared monitor "
-                     "disconnected?), so the run was ended.");
+                fail(
+                    "The desktop stopped the screen stream (was the shared monitor "
+                    "disconnected?), so the run was ended.");
             }
         }});
     std::string error;

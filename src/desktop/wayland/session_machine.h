@@ -19,7 +19,8 @@ namespace pelmorand {
 // it opens, bound to that session: an answer of a session it no longer holds changes nothing.
 struct PortalAnswers {
     std::function<void(const DBusDict& results)> started;  // Start's results, once granted
-    std::function<void(int fd)> remote_opened;  // the stream's PipeWire remote; the fd is handed over
+    std::function<void(int fd)>
+        remote_opened;  // the stream's PipeWire remote; the fd is handed over
     // The desktop refused or ended the session: a sentence for the user, "" when none is needed.
     std::function<void(const std::string& why)> failed;
 };
@@ -44,7 +45,7 @@ public:
 // How the session's screen stream reports.
 struct StreamReports {
     std::function<void(int32_t width, int32_t height)> size;  // the picture's size, once agreed
-    std::function<void(int32_t x, int32_t y)> cursor;        // the pointer, in picture pixels
+    std::function<void(int32_t x, int32_t y)> cursor;         // the pointer, in picture pixels
     std::function<void()> stopped;                            // the stream ended or failed
 };
 
@@ -72,7 +73,8 @@ public:
     enum class Phase { Idle, Asking, Streaming, Running };
 
     static constexpr double kNegotiationSeconds = 10;
-    // Mutter answers a move within about 100 ms; reports missing for this long mean the stream died.
+    // Mutter answers a move within about 100 ms; reports missing for this long mean the stream
+    // died.
     static constexpr double kReportsOverdueSeconds = 5;
 
     struct Parts {
@@ -123,6 +125,7 @@ public:
 private:
     bool current(uint64_t number) const { return number == number_ && phase_ != Phase::Idle; }
     void ask(uint64_t number);
+    void keep_grant(const std::string& token);
     void started(uint64_t number, const DBusDict& results);
     void remote_opened(uint64_t number, int fd);
     void stream_size(uint64_t number, int32_t width, int32_t height);

@@ -93,9 +93,9 @@ PortalStart decode_start_reply(const DBusDict& results) {
         start.devices = devices->second.as_uint32().value_or(0);
     }
     if (const auto token = results.find("restore_token"); token != results.end()) {
-        const std::string* text =
-            token->second.signature == "s" ? std::get_if<std::string>(&token->second.content)
-                                           : nullptr;
+        const std::string* text = token->second.signature == "s"
+                                      ? std::get_if<std::string>(&token->second.content)
+                                      : nullptr;
         if (text != nullptr && usable_token(*text)) {
             start.restore_token = *text;
         }

@@ -14,9 +14,9 @@ struct PortalStart {
     static constexpr uint32_t kPointerDevice = 2;
     static constexpr size_t kMaxTokenBytes = 1024;
 
-    uint32_t devices = 0;      // the device types the user allowed (kPointerDevice among them?)
-    uint32_t stream_node = 0;  // the shared monitor's PipeWire node; 0 when no monitor is usable
-    ScreenRect monitor;        // that monitor in logical pixels; a size of 0 while unknown
+    uint32_t devices = 0;       // the device types the user allowed (kPointerDevice among them?)
+    uint32_t stream_node = 0;   // the shared monitor's PipeWire node; 0 when no monitor is usable
+    ScreenRect monitor;         // that monitor in logical pixels; a size of 0 while unknown
     std::string restore_token;  // the grant to offer next time; "" when none or not a token
 
     bool pointer_allowed() const { return (devices & kPointerDevice) != 0; }

@@ -9,9 +9,15 @@
 
 namespace pelmorand::test {
 
-inline DBusValue u32(uint32_t value) { return {"u", uint64_t{value}}; }
-inline DBusValue i32(int32_t value) { return {"i", int64_t{value}}; }
-inline DBusValue text(std::string value) { return {"s", std::move(value)}; }
+inline DBusValue u32(uint32_t value) {
+    return {"u", uint64_t{value}};
+}
+inline DBusValue i32(int32_t value) {
+    return {"i", int64_t{value}};
+}
+inline DBusValue text(std::string value) {
+    return {"s", std::move(value)};
+}
 
 inline DBusValue structure(std::vector<DBusValue> fields) {
     std::string signature = "(";
@@ -29,18 +35,21 @@ inline DBusValue array(const std::string& element_signature, std::vector<DBusVal
 inline DBusValue properties(std::vector<std::pair<std::string, DBusValue>> entries) {
     std::vector<DBusValue> members;
     for (auto& [key, value] : entries) {
-        members.push_back({"{sv}", std::vector<DBusValue>{text(key), {"v", std::vector<DBusValue>{std::move(value)}}}});
+        members.push_back(
+            {"{sv}",
+             std::vector<DBusValue>{text(key), {"v", std::vector<DBusValue>{std::move(value)}}}});
     }
     return {"a{sv}", std::move(members)};
 }
 
 // "streams" as a granted Start gives it: one monitor.
 inline DBusValue one_stream(uint32_t node, ScreenRect monitor) {
-    return array("(ua{sv})",
-                 {structure({u32(node),
-                             properties({{"position", structure({i32(monitor.x), i32(monitor.y)})},
-                                         {"size", structure({i32(monitor.width), i32(monitor.height)})},
-                                         {"source_type", u32(1)}})})});
+    return array(
+        "(ua{sv})",
+        {structure(
+            {u32(node), properties({{"position", structure({i32(monitor.x), i32(monitor.y)})},
+                                    {"size", structure({i32(monitor.width), i32(monitor.height)})},
+                                    {"source_type", u32(1)}})})});
 }
 
 // Start's results when the user shared a monitor and allowed the pointer.

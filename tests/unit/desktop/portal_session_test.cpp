@@ -19,7 +19,6 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
-
 #include <atomic>
 #include <optional>
 
@@ -146,15 +145,18 @@ public:
         bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
         QVariantMap results;
         if (member == QLatin1String("CreateSession")) {
-            results[QStringLiteral("session_handle")] = QStringLiteral("%1/session/%2/%3").arg(
-                kPath, sender, options.value(QStringLiteral("session_handle_token")).toString());
+            results[QStringLiteral("session_handle")] =
+                QStringLiteral("%1/session/%2/%3")
+                    .arg(kPath, sender,
+                         options.value(QStringLiteral("session_handle_token")).toString());
         } else if (member == QLatin1String("Start")) {
             results = start_results;
         }
         // Later, as the user's dialog would: the caller has heard the handle by then.
         QTimer::singleShot(50, [bus, handle, results]() mutable {
-            QDBusMessage response = QDBusMessage::createSignal(
-                handle, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+            QDBusMessage response =
+                QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"),
+                                           QStringLiteral("Response"));
             response << 0u << results;
             bus.send(response);
         });
@@ -194,7 +196,8 @@ public:
     }
     void TearDown() override {
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
-        QMetaObject::invokeMethod(fake_, [this] { delete fake_; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            fake_, [this] { delete fake_; }, Qt::BlockingQueuedConnection);
         thread_.quit();
         thread_.wait();
         daemon_.kill();
@@ -234,7 +237,8 @@ protected:
     }
     // Whether a Close call reached the portal at a path containing `what` (and was answered).
     bool closed(const QString& what, bool answered = false) const {
-        const QLatin1String end = answered ? QLatin1String(" Close answered") : QLatin1String(" Close");
+        const QLatin1String end =
+            answered ? QLatin1String(" Close answered") : QLatin1String(" Close");
         for (const QString& call : fake().calls()) {
             if (call.contains(what) && call.endsWith(end)) {
                 return true;
@@ -291,7 +295,8 @@ TEST_F(PortalSessionTest, StartAnswersOfUnexpectedTypesAreReadWithoutHarm) {
         {"ai", QVariant::fromValue(QList<int>{57}), "ai"},
         {"position (ss)",
          QVariant::fromValue(QList<Stream>{
-             {57, {{QStringLiteral("position"), QVariant::fromValue(TextPair{"-67065204", "x"})}}}}),
+             {57,
+              {{QStringLiteral("position"), QVariant::fromValue(TextPair{"-67065204", "x"})}}}}),
          "a(ua{sv})"},
     };
     for (const auto& row : rows) {

@@ -32,7 +32,8 @@ public:
         log_.push_back(name("open remote " + std::to_string(node)));
     }
     void move_pointer(LogicalPoint to) override {
-        log_.push_back(name("move to " + std::to_string(int(to.x)) + "," + std::to_string(int(to.y))));
+        log_.push_back(
+            name("move to " + std::to_string(int(to.x)) + "," + std::to_string(int(to.y))));
     }
     void move_pointer_by(double dx, double dy) override {
         log_.push_back(name("move by " + std::to_string(int(dx)) + "," + std::to_string(int(dy))));
@@ -107,12 +108,12 @@ public:
             return std::make_unique<FakeStream>(log_, stream_opens_);
         };
         parts.now = [this] { return clock_; };
-        parts.later = [this](std::function<void()> function) { later_.push_back(std::move(function)); };
+        parts.later = [this](std::function<void()> function) {
+            later_.push_back(std::move(function));
+        };
         machine_ = std::make_unique<SessionMachine>(std::move(parts));
     }
-    void told_before(const std::string& token) {
-        std::ofstream(grant_path_) << token << "\n";
-    }
+    void told_before(const std::string& token) { std::ofstream(grant_path_) << token << "\n"; }
     void run_later() {
         while (!later_.empty()) {
             auto function = std::move(later_.front());
@@ -380,7 +381,10 @@ TEST_F(SessionMachineTest, ThePointerIsDrivenOnlyWhileRunningFirstToAPlaceThenBy
     machine_->move_to({10, 10});
     machine_->left_click();
     EXPECT_EQ(std::count_if(log_.begin(), log_.end(),
-                            [](const std::string& l) { return l.find("move") != std::string::npos || l.find("click") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("move") != std::string::npos ||
+                                       l.find("click") != std::string::npos;
+                            }),
               0);
     sessions_[0].started(granted(42, {0, 0, 1280, 1024}));
     Remote remote;
