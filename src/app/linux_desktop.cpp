@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "desktop/wayland/idle_notify.h"
+#include "desktop/wayland/mutter_idle_monitor.h"
+#include "desktop/wayland/portal_session.h"
 #include "platform/data_folder.h"
 #include "platform/paths.h"
-#include "desktop/wayland/portal_session.h"
 
 namespace pelmorand {
 namespace {
@@ -94,9 +96,11 @@ WaylandPortalCheck check_wayland_portals() {
     WaylandPortalCheck check;
     check.remote_desktop_version = offer.remote_desktop_version;
     std::string problem = offer.problem.toStdString();
-    if (problem.empty() && !offer.mutter_idle_monitor) {
-        check.idle_notify = IdleNotify::connect();
-        if (!check.idle_notify) {
+    if (problem.empty() && offer.mutter_idle_monitor) {
+        check.idle_time = std::make_unique<MutterIdleMonitor>();
+    } else if (problem.empty()) {
+        check.idle_time = IdleNotify::connect();
+        if (!check.idle_time) {
             problem =
                 "the desktop does not tell how long you have not used the computer (neither "
                 "GNOME's idle monitor nor the ext-idle-notify-v1 protocol), so the autorun could "
@@ -125,7 +129,7 @@ LinuxDesktop::LinuxDesktop(WaylandPortalCheck portals)
         QMessageBox box(QMessageBox::Information, QStringLiteral("Pelmorand"),
                         QString::fromUtf8(kFirstRunMessage), QMessageBox::Ok);
         box.exec();
-    }, std::move(portals.idle_notify));
+    }, std::move(portals.idle_time));
 }
 
 Desktop LinuxDesktop::bundle() {

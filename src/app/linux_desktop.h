@@ -7,7 +7,8 @@
 #include "platform/fixed_seed_random.h"
 #include "desktop/linux/qt_desktop.h"
 #include "platform/steady_clock.h"
-#include "desktop/wayland/idle_notify.h"
+#include "desktop/wayland/canberra_sound.h"
+#include "desktop/wayland/idle_estimate.h"
 #include "desktop/wayland/wayland_desktop.h"
 #include "desktop/x11/x11_input.h"
 
@@ -29,7 +30,7 @@ DesktopCheck check_desktop();
 struct WaylandPortalCheck {
     std::string problem;
     unsigned remote_desktop_version = 0;
-    std::unique_ptr<IdleNotify> idle_notify;  // where the idle time comes from this protocol
+    std::unique_ptr<IdleTimeSource> idle_time;  // Mutter's idle monitor or ext-idle-notify-v1
 };
 WaylandPortalCheck check_wayland_portals();
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <mutex>
+#include <optional>
 
 namespace pelmorand {
 namespace {
@@ -90,14 +91,10 @@ struct CursorStream::Loop {
             const auto* cursor = static_cast<const spa_meta_cursor*>(
                 spa_buffer_find_meta_data(buffer->buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
             if (cursor != nullptr && spa_meta_cursor_is_valid(cursor)) {
-                const int32_t x = cursor->position.x;
-                const int32_t y = cursor->position.y;
                 CursorStream* owner = loop->owner;
-                loop->post([owner, x, y] {
-                    if (owner->handlers_.cursor) {
-                        owner->handlers_.cursor(x, y);
-                    }
-                });
+                if (owner->latest_cursor_.put({cursor->position.x, cursor->position.y})) {
+                    loop->post([owner] { owner->hand_over_cursor(); });
+                }
             }
             pw_stream_queue_buffer(loop->stream, buffer);
         }
@@ -117,12 +114,19 @@ const pw_stream_events kStreamEvents = [] {
 
 }  // namespace
 
-CursorStream::CursorStream(Handlers handlers) : handlers_(std::move(handlers)) {
+CursorStream::CursorStream(StreamReports reports) : handlers_(std::move(reports)) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { pw_init(nullptr, nullptr); });
 }
 
 CursorStream::~CursorStream() { close(); }
+
+void CursorStream::hand_over_cursor() {
+    const std::optional<ScreenPoint> at = latest_cursor_.take();
+    if (at && handlers_.cursor) {
+        handlers_.cursor(at->x, at->y);
+    }
+}
 
 bool CursorStream::open(int fd, uint32_t node, std::string& error) {
     close();

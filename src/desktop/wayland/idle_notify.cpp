@@ -29,11 +29,11 @@ struct IdleNotifyListeners {
 
     static void idled(void* data, ext_idle_notification_v1*) {
         auto* self = static_cast<IdleNotify*>(data);
-        self->idle_since_ = static_cast<double>(self->clock_.elapsed()) / 1000.0 -
-                            IdleNotify::kThresholdSeconds;
+        self->estimate_.counted(IdleNotify::kThresholdSeconds,
+                                static_cast<double>(self->clock_.elapsed()) / 1000.0);
     }
     static void resumed(void* data, ext_idle_notification_v1*) {
-        static_cast<IdleNotify*>(data)->idle_since_.reset();
+        static_cast<IdleNotify*>(data)->estimate_.active();
     }
 };
 
@@ -77,17 +77,14 @@ void IdleNotify::dispatch() {
         // The compositor went away; the program's own connection ends it soon after.
         qCWarning(idle_log) << "the idle-time connection to the compositor was lost";
         readable_->setEnabled(false);
-        idle_since_.reset();
+        estimate_.active();
         return;
     }
     wl_display_flush(display_);
 }
 
-double IdleNotify::idle_seconds() const {
-    if (!idle_since_) {
-        return 0;
-    }
-    return static_cast<double>(clock_.elapsed()) / 1000.0 - *idle_since_;
+double IdleNotify::idle_seconds() {
+    return estimate_.seconds(static_cast<double>(clock_.elapsed()) / 1000.0);
 }
 
 IdleNotify::~IdleNotify() {

@@ -3,7 +3,8 @@
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <memory>
-#include <optional>
+
+#include "desktop/wayland/idle_estimate.h"
 
 struct wl_display;
 struct wl_registry;
@@ -17,16 +18,16 @@ namespace pelmorand {
 // a Wayland connection of its own. The protocol only says when the user has been idle for a
 // set time and when they came back: with a short threshold, the time of the last input is known
 // to within that threshold, and exactly once the threshold has passed.
-class IdleNotify {
+class IdleNotify final : public IdleTimeSource {
 public:
     // nullptr when the compositor does not offer the protocol.
     static std::unique_ptr<IdleNotify> connect();
-    ~IdleNotify();
+    ~IdleNotify() override;
     IdleNotify(const IdleNotify&) = delete;
     IdleNotify& operator=(const IdleNotify&) = delete;
 
     // Seconds since the user's last input; 0 while less than the threshold has passed.
-    double idle_seconds() const;
+    double idle_seconds() override;
 
 private:
     IdleNotify() = default;
@@ -41,7 +42,7 @@ private:
     ext_idle_notification_v1* notification_ = nullptr;
     std::unique_ptr<QSocketNotifier> readable_;
     QElapsedTimer clock_;
-    std::optional<double> idle_since_;  // clock time of the last input, while idle
+    IdleEstimate estimate_;
 
     friend struct IdleNotifyListeners;
 };

@@ -1,6 +1,5 @@
 #include "desktop/wayland/portal_session.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -11,6 +10,8 @@
 #include <QLoggingCategory>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "desktop/wayland/dbus_value_qt.h"
 
 namespace pelmorand {
 namespace {
@@ -32,6 +33,7 @@ constexpr uint kCursorAsMetadata = 4;
 constexpr uint kPersistUntilRevoked = 2;
 constexpr int kLeftButton = 0x110;  // BTN_LEFT of the Linux input codes
 constexpr int kProbeTimeoutMs = 10000;
+constexpr int kCloseAtExitTimeoutMs = 1000;
 
 QVariant portal_property(const QString& interface, const QString& name, QString& error) {
     QDBusMessage get = QDBusMessage::createMethodCall(
@@ -43,18 +45,6 @@ QVariant portal_property(const QString& interface, const QString& name, QString&
         return {};
     }
     return reply.arguments().first().value<QDBusVariant>().variant();
-}
-
-// A (ii) structure of a stream's properties.
-bool read_pair(const QVariant& value, int& a, int& b) {
-    if (!value.canConvert<QDBusArgument>()) {
-        return false;
-    }
-    const QDBusArgument argument = value.value<QDBusArgument>();
-    argument.beginStructure();
-    argument >> a >> b;
-    argument.endStructure();
-    return true;
 }
 
 }  // namespace
@@ -106,9 +96,8 @@ PortalOffer probe_portals() {
     return offer;
 }
 
-PortalSession::PortalSession(unsigned remote_desktop_version, StartedHandler started,
-                             FailedHandler failed)
-    : version_(remote_desktop_version), on_started_(std::move(started)), on_failed_(std::move(failed)) {
+PortalSession::PortalSession(unsigned remote_desktop_version, PortalAnswers answers)
+    : version_(remote_desktop_version), answers_(std::move(answers)) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     // Request paths name the caller: its unique name without ':' and with '_' for '.'.
     sender_path_part_ = bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
@@ -120,59 +109,109 @@ PortalSession::PortalSession(unsigned remote_desktop_version, StartedHandler sta
     });
 }
 
-PortalSession::~PortalSession() {
+PortalSession::~PortalSession() { close(false); }
+
+void PortalSession::close(bool at_exit) {
+    if (finished_ && pending_request_path_.isEmpty() && session_.path().isEmpty()) {
+        return;
+    }
+    finished_ = true;
+    pointer_calls_.clear();
     QDBusConnection bus = QDBusConnection::sessionBus();
+    // When the program ends next, the calls are waited for (briefly): a call only queued may
+    // never leave before the connection closes.
+    const auto send = [&bus, at_exit](const QDBusMessage& message) {
+        if (at_exit) {
+            bus.call(message, QDBus::Block, kCloseAtExitTimeoutMs);
+        } else {
+            bus.asyncCall(message);
+        }
+    };
     if (!pending_request_path_.isEmpty()) {
-        bus.disconnect(kService, pending_request_path_, kRequest, QStringLiteral("Response"), this,
-                       SLOT(request_answered(uint, QVariantMap)));
+        const QString request = pending_request_path_;
+        stop_listening();
         // A dialog still open goes away with its request.
-        bus.asyncCall(QDBusMessage::createMethodCall(kService, pending_request_path_, kRequest,
-                                                     QStringLiteral("Close")));
+        send(QDBusMessage::createMethodCall(kService, request, kRequest, QStringLiteral("Close")));
     }
     if (!session_.path().isEmpty()) {
         bus.disconnect(kService, session_.path(), kSession, QStringLiteral("Closed"), this,
                        SLOT(session_closed(QVariantMap)));
-        bus.asyncCall(QDBusMessage::createMethodCall(kService, session_.path(), kSession,
-                                                     QStringLiteral("Close")));
+        send(QDBusMessage::createMethodCall(kService, session_.path(), kSession,
+                                            QStringLiteral("Close")));
+        session_ = QDBusObjectPath();
     }
+}
+
+void PortalSession::listen_at(const QString& request_path) {
+    pending_request_path_ = request_path;
+    QDBusConnection::sessionBus().connect(kService, request_path, kRequest,
+                                          QStringLiteral("Response"), this,
+                                          SLOT(request_answered(uint, QVariantMap)));
+}
+
+void PortalSession::stop_listening() {
+    if (pending_request_path_.isEmpty()) {
+        return;
+    }
+    QDBusConnection::sessionBus().disconnect(kService, pending_request_path_, kRequest,
+                                             QStringLiteral("Response"), this,
+                                             SLOT(request_answered(uint, QVariantMap)));
+    pending_request_path_.clear();
 }
 
 void PortalSession::call_request(const QString& interface, const QString& method,
                                  QList<QVariant> arguments, QVariantMap options, Answer answer) {
+    if (finished_) {
+        return;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     // Unique for the life of the connection: the portal may keep an answered request exported.
     static unsigned tokens_issued = 0;
     const QString token = QStringLiteral("pelmorand%1").arg(++tokens_issued);
     options.insert(QStringLiteral("handle_token"), token);
     // Subscribed before the call, so an answer cannot come before anyone listens.
-    pending_request_path_ = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                                .arg(sender_path_part_, token);
+    stop_listening();
+    const QString predicted =
+        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender_path_part_, token);
+    listen_at(predicted);
     pending_answer_ = std::move(answer);
-    bus.connect(kService, pending_request_path_, kRequest, QStringLiteral("Response"), this,
-                SLOT(request_answered(uint, QVariantMap)));
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, interface, method);
     arguments.append(options);
     message.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, method](QDBusPendingCallWatcher* call) {
+            [this, method, predicted](QDBusPendingCallWatcher* call) {
                 call->deleteLater();
                 const QDBusPendingReply<QDBusObjectPath> reply = *call;
                 if (reply.isError()) {
                     fail(QStringLiteral("The desktop refused to start the session for moving the "
                                         "mouse pointer (%1: %2).")
                              .arg(method, reply.error().message()));
+                    return;
+                }
+                // The portal's documentation: the returned handle is the request's; a portal
+                // older than the handle_token option answers at a path of its own choosing.
+                const QString handle = reply.value().path();
+                if (!finished_ && pending_request_path_ == predicted && handle != predicted &&
+                    !handle.isEmpty()) {
+                    qCInfo(portal_log) << "the request answers at" << handle << "not" << predicted;
+                    stop_listening();
+                    listen_at(handle);
                 }
             });
 }
 
 void PortalSession::request_answered(uint response, const QVariantMap& results) {
-    QDBusConnection::sessionBus().disconnect(kService, pending_request_path_, kRequest,
-                                             QStringLiteral("Response"), this,
-                                             SLOT(request_answered(uint, QVariantMap)));
-    pending_request_path_.clear();
+    // Only the request waited for answers; a late signal of an earlier one is not its answer.
+    if (!calledFromDBus() || message().path() != pending_request_path_) {
+        return;
+    }
+    stop_listening();
     Answer answer = std::move(pending_answer_);
     pending_answer_ = nullptr;
+    if (finished_) {
+        return;
+    }
     if (response == 1) {
         fail(QStringLiteral(
             "You did not allow Pelmorand to move the mouse pointer, so no run was started. To "
@@ -190,8 +229,8 @@ void PortalSession::request_answered(uint response, const QVariantMap& results) 
     }
 }
 
-void PortalSession::start(const QString& restore_token) {
-    restore_token_ = restore_token;
+void PortalSession::start(const std::string& restore_token) {
+    restore_token_ = QString::fromStdString(restore_token);
     // A session that is still closing keeps its name: each gets its own.
     static unsigned sessions_asked = 0;
     call_request(kRemoteDesktop, QStringLiteral("CreateSession"), {},
@@ -201,7 +240,15 @@ void PortalSession::start(const QString& restore_token) {
 }
 
 void PortalSession::created(const QVariantMap& results) {
-    session_ = QDBusObjectPath(results.value(QStringLiteral("session_handle")).toString());
+    // Documented as a string; some portals send an object path.
+    const DBusValue handle = dbus_value_from_qt(results.value(QStringLiteral("session_handle")));
+    const std::string* path = handle.as_string();
+    if (path == nullptr || !QDBusObjectPath(QString::fromStdString(*path)).path().startsWith('/')) {
+        fail(QStringLiteral("The desktop did not open the session for moving the mouse pointer, so "
+                            "no run was started."));
+        return;
+    }
+    session_ = QDBusObjectPath(QString::fromStdString(*path));
     QDBusConnection::sessionBus().connect(kService, session_.path(), kSession,
                                           QStringLiteral("Closed"), this,
                                           SLOT(session_closed(QVariantMap)));
@@ -228,87 +275,63 @@ void PortalSession::devices_selected() {
 void PortalSession::sources_selected() {
     call_request(kRemoteDesktop, QStringLiteral("Start"),
                  {QVariant::fromValue(session_), QString()}, {},
-                 [this](const QVariantMap& results) { started(results); });
+                 [this](const QVariantMap& results) {
+                     // Read by what each value holds; the session machine checks the types.
+                     answers_.started(dbus_dict_from_qt(results));
+                 });
 }
 
-void PortalSession::started(const QVariantMap& results) {
-    if ((results.value(QStringLiteral("devices")).toUInt() & kPointerDevice) == 0) {
-        fail(QStringLiteral(
-            "The desktop shares the screen but did not allow Pelmorand to move the mouse "
-            "pointer, so no run was started. Press RUN again and in the desktop's dialog switch "
-            "on \"Allow remote interaction\"."));
+void PortalSession::open_remote(uint32_t stream_node) {
+    if (finished_ || session_.path().isEmpty()) {
         return;
     }
-    Started start;
-    start.restore_token = results.value(QStringLiteral("restore_token")).toString();
-    const QVariant streams = results.value(QStringLiteral("streams"));
-    if (streams.canConvert<QDBusArgument>()) {
-        const QDBusArgument list = streams.value<QDBusArgument>();
-        list.beginArray();
-        if (!list.atEnd()) {
-            QVariantMap properties;
-            list.beginStructure();
-            list >> start.stream_node >> properties;
-            list.endStructure();
-            int x = 0, y = 0, width = 0, height = 0;
-            read_pair(properties.value(QStringLiteral("position")), x, y);
-            read_pair(properties.value(QStringLiteral("size")), width, height);
-            start.monitor = {x, y, width, height};
-        }
-        while (!list.atEnd()) {  // only one monitor was asked for
-            list.beginStructure();
-            list.endStructure();
-        }
-        list.endArray();
-    }
-    if (start.stream_node == 0) {
-        fail(QStringLiteral("The desktop shared no monitor, so no run was started."));
-        return;
-    }
-    stream_node_ = start.stream_node;
+    stream_node_ = stream_node;
     QDBusMessage open = QDBusMessage::createMethodCall(kService, kPath, kScreenCast,
                                                        QStringLiteral("OpenPipeWireRemote"));
     open << QVariant::fromValue(session_) << QVariantMap();
     auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(open), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, start](QDBusPendingCallWatcher* call) mutable {
-                call->deleteLater();
-                const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *call;
-                if (reply.isError() || !reply.value().isValid()) {
-                    fail(QStringLiteral("The desktop did not hand over the screen stream, so the "
-                                        "run was ended."));
-                    return;
-                }
-                start.pipewire_fd = fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 3);
-                if (start.pipewire_fd < 0) {
-                    fail(QStringLiteral("The screen stream could not be opened, so the run was ended."));
-                    return;
-                }
-                if (failed_) {
-                    ::close(start.pipewire_fd);
-                    return;
-                }
-                on_started_(start);
-            });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        // A typed reply checks the signature: another one reads as an error.
+        const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *call;
+        if (reply.isError() || !reply.value().isValid()) {
+            fail(QStringLiteral("The desktop did not hand over the screen stream, so the "
+                                "run was ended."));
+            return;
+        }
+        const int fd = fcntl(reply.value().fileDescriptor(), F_DUPFD_CLOEXEC, 3);
+        if (fd < 0) {
+            fail(QStringLiteral("The screen stream could not be opened, so the run was ended."));
+            return;
+        }
+        if (finished_) {
+            ::close(fd);
+            return;
+        }
+        answers_.remote_opened(fd);  // the session machine closes it when it came too late
+    });
 }
 
 void PortalSession::session_closed(const QVariantMap&) {
+    QDBusConnection::sessionBus().disconnect(kService, session_.path(), kSession,
+                                             QStringLiteral("Closed"), this,
+                                             SLOT(session_closed(QVariantMap)));
     session_ = QDBusObjectPath();
     fail(QStringLiteral("The desktop ended the screen sharing, so the run was ended."));
 }
 
 void PortalSession::fail(const QString& why) {
-    if (failed_) {
+    if (finished_) {
         return;
     }
-    failed_ = true;
+    finished_ = true;
     qCInfo(portal_log) << why;
     pointer_calls_.clear();
-    on_failed_(why);
+    answers_.failed(why.toStdString());
 }
 
 void PortalSession::move_pointer(LogicalPoint to) {
-    if (session_.path().isEmpty() || failed_) {
+    if (session_.path().isEmpty() || finished_) {
         return;
     }
     // A motion still waiting is overtaken by this one; a press waiting keeps its place.
@@ -321,7 +344,7 @@ void PortalSession::move_pointer(LogicalPoint to) {
 }
 
 void PortalSession::move_pointer_by(double dx, double dy) {
-    if (session_.path().isEmpty() || failed_) {
+    if (session_.path().isEmpty() || finished_) {
         return;
     }
     if (!pointer_calls_.empty() && pointer_calls_.back().kind == PointerCall::Kind::MoveBy) {
@@ -334,7 +357,7 @@ void PortalSession::move_pointer_by(double dx, double dy) {
 }
 
 void PortalSession::click_left() {
-    if (session_.path().isEmpty() || failed_) {
+    if (session_.path().isEmpty() || finished_) {
         return;
     }
     pointer_calls_.push_back({PointerCall::Kind::Button, 0, 0, 1});
@@ -343,7 +366,7 @@ void PortalSession::click_left() {
 }
 
 void PortalSession::send_next_pointer_call() {
-    if (pointer_call_out_ || pointer_calls_.empty()) {
+    if (pointer_call_out_ || pointer_calls_.empty() || finished_) {
         return;
     }
     const PointerCall next = pointer_calls_.front();

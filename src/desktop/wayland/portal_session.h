@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
@@ -7,8 +8,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/geometry.h"
+#include "desktop/wayland/session_machine.h"
 #include "desktop/wayland/shared_monitor.h"
 
 class QDBusMessage;
@@ -28,33 +31,24 @@ PortalOffer probe_portals();
 // One remote-desktop session of the desktop portal (org.freedesktop.portal.RemoteDesktop with a
 // ScreenCast stream of one monitor that carries the pointer's position), over Qt D-Bus. Every
 // call is asynchronous: requests answer through the portal's Request objects, whose Response
-// signal is subscribed before each call. Pointer calls go out one at a time, each after the
-// previous one's reply, since the portal may otherwise reorder them (a press overtaking the move
-// before it).
-class PortalSession final : public QObject {
+// signal is subscribed before each call, at the path the portal will use; when the call's reply
+// names another request path (older portals), that one is followed. Pointer calls go out one at
+// a time, each after the previous one's reply, since the portal may otherwise reorder them (a
+// press overtaking the move before it).
+class PortalSession final : public QObject, protected QDBusContext, public PortalConnection {
     Q_OBJECT
 public:
-    struct Started {
-        unsigned stream_node = 0;
-        ScreenRect monitor;         // the shared monitor in logical pixels
-        int pipewire_fd = -1;       // the caller owns it
-        QString restore_token;      // the grant to offer next time; empty when none
-    };
-    using StartedHandler = std::function<void(const Started&)>;
-    // A sentence for the user, "" when the user needs no message.
-    using FailedHandler = std::function<void(const QString&)>;
+    PortalSession(unsigned remote_desktop_version, PortalAnswers answers);
+    ~PortalSession() override;  // closes the session when close() has not
 
-    PortalSession(unsigned remote_desktop_version, StartedHandler started, FailedHandler failed);
-    ~PortalSession() override;  // closes the session
-
-    // Asks for the session: the dialog appears unless `restore_token` still holds a grant.
-    void start(const QString& restore_token);
-    // Pointer motion to a point in the stream's logical pixels; only the latest waiting motion
-    // is kept when the portal is slower than the caller.
-    void move_pointer(LogicalPoint to);
-    // Pointer motion by a distance in logical pixels; waiting distances add up.
-    void move_pointer_by(double dx, double dy);
-    void click_left();
+    void start(const std::string& restore_token) override;
+    void open_remote(uint32_t stream_node) override;
+    // Only the latest waiting motion is kept when the portal is slower than the caller.
+    void move_pointer(LogicalPoint to) override;
+    // Waiting distances add up.
+    void move_pointer_by(double dx, double dy) override;
+    void click_left() override;
+    void close(bool at_exit) override;
 
 private slots:
     void request_answered(uint response, const QVariantMap& results);
@@ -64,24 +58,24 @@ private:
     using Answer = std::function<void(const QVariantMap&)>;
     void call_request(const QString& interface, const QString& method, QList<QVariant> arguments,
                       QVariantMap options, Answer answer);
+    void listen_at(const QString& request_path);
+    void stop_listening();
     void created(const QVariantMap& results);
     void sources_selected();
     void devices_selected();
-    void started(const QVariantMap& results);
     void fail(const QString& why);
     void send_next_pointer_call();
 
     unsigned version_;
-    StartedHandler on_started_;
-    FailedHandler on_failed_;
+    PortalAnswers answers_;
     QString sender_path_part_;
     QString pending_request_path_;
     Answer pending_answer_;
     QDBusObjectPath session_;
-    unsigned stream_node_ = 0;
+    uint32_t stream_node_ = 0;
     QString restore_token_;
     std::unique_ptr<QDBusServiceWatcher> portal_watch_;
-    bool failed_ = false;
+    bool finished_ = false;  // failed or closed: nothing more is sent or answered
     struct PointerCall {
         enum class Kind { MoveTo, MoveBy, Button } kind;
         double x = 0, y = 0;  // MoveTo: the point; MoveBy: the distance

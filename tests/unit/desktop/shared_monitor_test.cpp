@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace pelmorand {
 namespace {
@@ -55,6 +56,24 @@ TEST(SharedMonitorTest, AnOverlayPointInTheToolkitsPixelsIsPhysical) {
     // Between pixels: the pixel the pointer falls in, as X11 reports it.
     EXPECT_EQ(physical_point({0, 0}, 1100.6, 850.5, 1.0), (ScreenPoint{1100, 850}));
     EXPECT_EQ(physical_point({0, 0}, 99.99, 0.25, 1.5), (ScreenPoint{149, 0}));
+}
+
+// The portal's numbers are the desktop's, unchecked: a monitor at the edge of the coordinate
+// range, or a stream reporting far outside its picture, gives the nearest representable point.
+TEST(SharedMonitorTest, ExtremeNumbersAreClampedNotOverflowed) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const SharedMonitor far_right{{kMax, kMin, 1920, 1080}, 1920, 1080};
+    EXPECT_EQ(far_right.from_stream(1920, -5), (ScreenPoint{kMax, kMin}));
+    EXPECT_EQ(far_right.physical(), (ScreenRect{kMax, kMin, 1920, 1080}));
+    const LogicalPoint back = far_right.to_stream({kMin, kMax});
+    EXPECT_DOUBLE_EQ(back.x, double{kMin} - kMax);
+    EXPECT_DOUBLE_EQ(back.y, double{kMax} - kMin);
+
+    // A scale of 4000: the logical corner times the scale is beyond any pixel coordinate.
+    const SharedMonitor huge_scale{{1000000, -1000000, 1, 1}, 4000, 4000};
+    EXPECT_EQ(huge_scale.physical(), (ScreenRect{kMax, kMin, 4000, 4000}));
+    EXPECT_EQ(physical_point({1000000, 0}, 1e12, -1e12, 4000), (ScreenPoint{kMax, kMin}));
 }
 
 }  // namespace
