@@ -86,10 +86,10 @@ TEST_F(GrantStoreTest, APipeOrADeviceInItsPlaceIsNoGrantAndNoWait) {
     GrantStore pipe(path_);
     EXPECT_TRUE(pipe.told());
     EXPECT_EQ(pipe.token(), "");
-    // Saving replaces the pipe with a file.
-    ASSERT_TRUE(pipe.save("abc"));
-    EXPECT_TRUE(fs::is_regular_file(path_));
-    EXPECT_EQ(pipe.token(), "abc");
+    // Saving leaves what is not a file alone (the one writer replaces only files): the grant is
+    // not kept, and nothing waits.
+    EXPECT_FALSE(pipe.save("abc"));
+    EXPECT_TRUE(fs::is_fifo(path_));
 
     fs::remove(path_);
     fs::create_symlink("/dev/zero", path_);
