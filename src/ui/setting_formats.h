@@ -25,18 +25,17 @@ constexpr FieldFormat text_field(std::string_view name, std::string_view default
 
 constexpr FieldFormat int16_field(std::string_view name, int64_t default_number) {
     using namespace setting_format_limits;
-    return {name, FieldKind::Number, {}, default_number, kInt16Min, kInt16Max,
-            kAnyMin, kAnyMax, 0};
+    return {name, FieldKind::Number, {}, default_number, kInt16Min, kInt16Max, kAnyMin, kAnyMax, 0};
 }
 
 constexpr FieldFormat int32_field(std::string_view name, int64_t default_number) {
     using namespace setting_format_limits;
-    return {name, FieldKind::Number, {}, default_number, kInt32Min, kInt32Max,
-            kAnyMin, kAnyMax, 0};
+    return {name, FieldKind::Number, {}, default_number, kInt32Min, kInt32Max, kAnyMin, kAnyMax, 0};
 }
 
 // A check box: values other than 0 and 1 show as the state the program acts on, `otherwise`.
-constexpr FieldFormat check_field(std::string_view name, int64_t default_number, int64_t otherwise) {
+constexpr FieldFormat check_field(std::string_view name, int64_t default_number,
+                                  int64_t otherwise) {
     using namespace setting_format_limits;
     return {name, FieldKind::Number, {}, default_number, kInt16Min, kInt16Max, 0, 1, otherwise};
 }

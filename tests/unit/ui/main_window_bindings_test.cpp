@@ -107,12 +107,16 @@ struct UseCase {
 };
 
 auto types(std::string text) {
-    return [text](const MainWindowBinding& row, MainWindowModel& m) { row.set(m, row.index, text); };
+    return
+        [text](const MainWindowBinding& row, MainWindowModel& m) { row.set(m, row.index, text); };
 }
 auto ticks(int64_t value) {
-    return [value](const MainWindowBinding& row, MainWindowModel& m) { row.set(m, row.index, value); };
+    return
+        [value](const MainWindowBinding& row, MainWindowModel& m) { row.set(m, row.index, value); };
 }
-void clicks(const MainWindowBinding& row, MainWindowModel& m) { row.action(m, row.index); }
+void clicks(const MainWindowBinding& row, MainWindowModel& m) {
+    row.action(m, row.index);
+}
 void nothing(MainWindowModel&) {}
 
 const std::vector<UseCase> kUses{
@@ -163,12 +167,15 @@ const std::vector<UseCase> kUses{
      [](const auto& m, auto& desktop) {
          ASSERT_EQ(desktop.message_boxes().size(), 1u);
          EXPECT_EQ(desktop.message_boxes()[0].text, "convert.txt created");
-         EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(desktop.folder) / "convert.txt"));
+         EXPECT_TRUE(
+             std::filesystem::exists(std::filesystem::path(desktop.folder) / "convert.txt"));
          EXPECT_EQ(m.controls().list_source, ListSource::TextList);
      }},
 };
 
-void PrintTo(const UseCase& use, std::ostream* out) { *out << use.name; }
+void PrintTo(const UseCase& use, std::ostream* out) {
+    *out << use.name;
+}
 
 class BindingUse : public BindingTest, public ::testing::WithParamInterface<UseCase> {};
 
