@@ -4,8 +4,8 @@
 #include <QSize>
 #include <QTimer>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ui/main_window_bindings.h"
-#include "ui/window_layout.h"
 #include "ui/win32/win32_view_support.h"
+#include "ui/window_layout.h"
 
 namespace pelmorand {
 
