@@ -10,22 +10,15 @@ namespace pelmorand {
 
 class MainWindowModel;
 
-// One line of surf.ini: how it is read and written, and where its value lives in the main
-// window. Saving reads every line's value from the window; restoring applies them in file order,
-// each the way the user's own change would, so the handlers they trigger run nested as they do
-// for the user.
-struct SettingRow {
-    FieldFormat field;
-    int index = -1;  // the click position or break box it belongs to, -1 for a single value
-    FieldValue (*read)(const MainWindowModel& window, int index);
-    void (*apply)(MainWindowModel& window, int index, const FieldValue& value);
-};
+// surf.ini's lines are the main window's binding rows that keep a value (main_window_bindings.h):
+// saving reads every line's value from the window; restoring applies them in file order, each
+// the way the user's own change would, so the handlers they trigger run nested as they do for
+// the user.
 
-// surf.ini's lines in file order; adding a setting is adding a row.
-std::span<const SettingRow> settings_table();
-// The same lines as the settings layer reads and writes them.
+// surf.ini's lines in file order, as the settings layer reads and writes them.
 std::span<const FieldFormat> settings_fields();
-// The row of the line with that name (and index); throws std::out_of_range for none.
+// The place in file order of the line with that name (and index); throws std::out_of_range for
+// none.
 size_t setting_row(std::string_view name, int index = -1);
 
 // Every value of the window, in file order.

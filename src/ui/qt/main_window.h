@@ -3,27 +3,20 @@
 #include <QMainWindow>
 #include <QSize>
 #include <QTimer>
-#include <array>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <utility>
+#include <vector>
 
+#include "ui/main_window_bindings.h"
 #include "ui/qt/capture_overlay.h"
 #include "ui/qt/twips.h"
 #include "ui/window_layout.h"
 
-class QAction;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-
 namespace pelmorand {
 
 class ClientArea;
-class IndicatorShape;
 class MainWindowModel;
 
 // The main window's widgets. They show the model's controls and turn the user's actions into the
@@ -59,10 +52,6 @@ protected:
 private:
     void build_controls();
     QWidget* make_widget(const layout::ControlLayout& placed);
-    template <typename Widget>
-    Widget* widget(layout::Role role, int index = -1) {
-        return static_cast<Widget*>(widgets_.at({role, index}));
-    }
     void build_menu();
     void run_command(layout::Command command);
     void set_tab_order();
@@ -79,24 +68,13 @@ private:
     ClientArea* client_ = nullptr;
 
     std::map<std::pair<layout::Role, int>, QWidget*> widgets_;
-    QRadioButton* html_list_option_ = nullptr;
-    QRadioButton* text_list_option_ = nullptr;
-    QRadioButton* default_list_option_ = nullptr;
-    QRadioButton* disabled_option_ = nullptr;
-    QPushButton* convert_button_ = nullptr;  // "convert to txt"
-    QPushButton* run_button_ = nullptr;  // "RUN"
-    QPushButton* list_file_button_ = nullptr;  // "DIR"
-    QLineEdit* list_path_edit_ = nullptr;
-    QLineEdit* autorun_seconds_edit_ = nullptr;
-    QLineEdit* link_interval_edit_ = nullptr;
-    std::array<QLineEdit*, 7> break_edits_{};
-    QCheckBox* mover_check_ = nullptr;
-    QCheckBox* clicks_check_ = nullptr;
-    QCheckBox* autorun_disabled_check_ = nullptr;
-    QLabel* links_found_label_ = nullptr;
-    std::array<QPushButton*, 6> position_buttons_{};
-    std::array<QPushButton*, 6> unset_buttons_{};
-    std::array<IndicatorShape*, 6> position_indicators_{};
+    // A control of the layout with its binding row, for connecting and mirroring it.
+    struct BoundWidget {
+        const MainWindowBinding* row;
+        layout::Kind kind;
+        QWidget* widget;
+    };
+    std::vector<BoundWidget> bound_;
 
     // Children of the window, so they are found by name like the controls.
     QTimer idle_watch_timer_;  // idle watch

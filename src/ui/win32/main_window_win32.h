@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/window_layout.h"
+#include "ui/main_window_bindings.h"
 #include "ui/win32/win32_view_support.h"
+#include "ui/window_layout.h"
 
 namespace pelmorand {
 
@@ -40,6 +41,7 @@ private:
         const layout::ControlLayout* placed;
         HWND window = nullptr;  // none for an indicator: the window paints it
         std::string shown;      // the model's text the control shows now (text boxes, caption)
+        const MainWindowBinding* binding = nullptr;  // none for a heading or a label
     };
 
     static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM l);
@@ -48,10 +50,12 @@ private:
     void create_menu();
     void apply_layout();  // positions and fonts at the window's DPI
     void on_command(int id, int code, HWND from);
+    void on_control(Control& control, int code);
     void on_timer(UINT_PTR id);
     void paint();
     template <typename Handler>
     void handle(Handler&& handler);
+    void sync_control(Control& control, const FieldValue& value);
     void sync_timer(UINT_PTR id, const TimerControl& control, TimerControl& running);
     void sync_window_state();
     HFONT font_for(const layout::FontStyle& style);

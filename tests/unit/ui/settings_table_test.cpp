@@ -51,7 +51,7 @@ Ini everything_changed() {
 }
 
 TEST(SurfIniFormat, DefaultsGiveTheKnownThirtyThreeLines) {
-    EXPECT_EQ(settings_table().size(), 33u);
+    EXPECT_EQ(settings_fields().size(), 33u);
     EXPECT_EQ(format(Ini{}), crlf_lines(default_lines()));
     EXPECT_EQ(default_surf_ini(), crlf_lines(default_lines()));
 }
