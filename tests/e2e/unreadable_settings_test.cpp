@@ -33,8 +33,7 @@ protected:
     static void give_everything_to(const std::string& folder, const passwd& user) {
         ASSERT_EQ(::lchown(folder.c_str(), user.pw_uid, user.pw_gid), 0);
         for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            ASSERT_EQ(::lchown(entry.path().c_str(), user.pw_uid, user.pw_gid), 0)
-                << entry.path();
+            ASSERT_EQ(::lchown(entry.path().c_str(), user.pw_uid, user.pw_gid), 0) << entry.path();
         }
     }
 

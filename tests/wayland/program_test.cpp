@@ -15,6 +15,7 @@
 #include "tests/wayland/support/portal_dialog.h"
 #include "tests/wayland/support/program_on_gnome.h"
 #include "tests/wayland/support/target_window.h"
+#include "tests/wayland/support/window_pictures.h"
 
 namespace pelmorand::wayland_e2e {
 namespace {
@@ -150,7 +151,8 @@ TEST_F(ProgramOnGnomeTest, ARunClicksAWaylandWindowAtTheCapturedPositions) {
     ASSERT_TRUE(wait_until([&] { return target.events().size() >= 4; }, 20s))
         << "the target received " << target.events().size() << " button events";
     using Event = WaylandTargetWindow::ButtonEvent;
-    const std::vector<Event> one_cycle{{true, first}, {false, first}, {true, second}, {false, second}};
+    const std::vector<Event> one_cycle{
+        {true, first}, {false, first}, {true, second}, {false, second}};
     const std::vector<Event> received = target.events();
     EXPECT_EQ(std::vector<Event>(received.begin(), received.begin() + 4), one_cycle)
         << "not one press and one release at each position, in order";
@@ -216,46 +218,16 @@ TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
 TEST_F(ProgramOnGnomeTest, TheHelpEntryBringsBackTheHelpWindowTheUserMinimised) {
     given_settings({.autorun_disabled = true});
     start_and_wait_for_window();
-    // Mutter 43 at times stops sending pictures on a stream in the middle of a window's zoom-in
-    // and holds the half-grown picture until something else changes; a new stream shows the
-    // monitor as it is.
-    const auto current_picture = [] { return GnomeRobot().frame(); };
-    // The main window alone, once the desktop has zoomed it in: its bounds stay the same for 1.5 s,
-    // then a new stream's picture is the reference.
-    constexpr int kTolerance = 24;
-    std::optional<Rect> main_window;
-    auto unchanged_since = std::chrono::steady_clock::now();
-    ASSERT_TRUE(wait_until(
-        [&] {
-            const std::optional<Rect> area = robot_->frame().changed_area(desktop_, kTolerance, 1);
-            if (area != main_window) {
-                main_window = area;
-                unchanged_since = std::chrono::steady_clock::now();
-                return false;
-            }
-            return main_window && std::chrono::steady_clock::now() - unchanged_since >= 1500ms;
-        },
-        20s, 100ms))
-        << "the main window never stood still";
-    const std::optional<Frame> main_only = current_picture();
-    main_window = main_only->changed_area(desktop_, kTolerance, 1);
-    ASSERT_TRUE(main_window);
-    // The help window: a window's worth of pixels beside the main window differ from the main
-    // window alone (the main window's own look changes with the focus).
-    const auto help_window_in = [&](const Frame& picture) {
-        return picture.changed_area(*main_only, kTolerance, 20000, *main_window);
-    };
-    const auto help_window = [&] { return help_window_in(robot_->frame()); };
-    // Whether the help window comes to show (or goes), judged on a new stream when the robot's
-    // stream has not shown it.
-    const auto help_window_shows = [&](bool shows) {
-        return wait_until([&] { return help_window().has_value() == shows; }, 10s) ||
-               help_window_in(current_picture()).has_value() == shows;
-    };
+    // The main window alone, once the desktop has zoomed it in; the help window comes beside it.
+    const std::optional<StillWindows> main_only =
+        windows_standing_still(*robot_, desktop_, 1500ms, 20s);
+    ASSERT_TRUE(main_only) << "the main window never stood still";
+    const WindowBeside help_window(*robot_, *main_only);
+
     ASSERT_TRUE(choose_menu_entry("deutsch"));
-    ASSERT_TRUE(help_window_shows(true)) << "no help window came up";
+    ASSERT_TRUE(help_window.shows(true, 10s)) << "no help window came up";
     ASSERT_TRUE(robot_->settled_frame(10s));
-    const std::optional<Rect> help = help_window();
+    const std::optional<Rect> help = help_window.bounds();
     ASSERT_TRUE(help);
     // The user clicks into it (a line of the help text) and minimises it with the desktop's key
     // (Super+H), which acts on the focused window.
@@ -264,19 +236,15 @@ TEST_F(ProgramOnGnomeTest, TheHelpEntryBringsBackTheHelpWindowTheUserMinimised) 
     user_->key(kKeySuperL, true);
     user_->tap_key(kKeyH);
     user_->key(kKeySuperL, false);
-    if (!help_window_shows(false)) {
-        main_only->save_ppm("/tmp/pelmorand-wayland-main-only.ppm");
-        const auto text = [](const Rect& r) {
-            return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " +
-                   std::to_string(r.x) + "," + std::to_string(r.y);
-        };
-        FAIL() << "the help window was not minimised: the main window " << text(*main_window)
-               << ", the help window " << text(*help) << ", still differing "
-               << text(help_window().value_or(Rect{}))
-               << " (the main window alone: /tmp/pelmorand-wayland-main-only.ppm)";
-    }
+    ASSERT_TRUE(help_window.shows(false, 10s))
+        << "the help window was not minimised: the main window " << describe(main_only->bounds)
+        << ", the help window " << describe(*help) << ", still differing "
+        << describe(help_window.bounds().value_or(Rect{}))
+        << " (the main window alone: " << help_window.keep_others_picture("main-only") << ")";
+
     ASSERT_TRUE(choose_menu_entry("deutsch"));
-    EXPECT_TRUE(help_window_shows(true)) << "the menu entry did not bring the help window back";
+    EXPECT_TRUE(help_window.shows(true, 10s))
+        << "the menu entry did not bring the help window back";
     EXPECT_TRUE(program_->running()) << "the program ended";
 }
 
@@ -295,7 +263,8 @@ TEST_F(ProgramOnGnomeTest, ARefusedDialogGivesAMessageNoRunAndNoNewQuestion) {
         text += line + "\n";
     }
     std::cout << "the message:\n" << text;
-    EXPECT_NE(text.find("no run"), std::string::npos) << "the message does not say that no run began";
+    EXPECT_NE(text.find("no run"), std::string::npos)
+        << "the message does not say that no run began";
     ASSERT_TRUE(acknowledge_program_message());
     EXPECT_TRUE(main_window_appears(10s)) << "the main window did not come back";
     EXPECT_FALSE(wait_until([&] { return robot_->pointer() != left_at; }, 3s))
