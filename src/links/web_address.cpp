@@ -197,7 +197,10 @@ std::optional<std::string> web_address(std::string_view link) {
         address += safe_user + "@";
     }
     address += *ascii_host;
-    if (has_port) address += ":" + std::string(port);
+    if (has_port) {
+        address += ':';
+        address += port;
+    }
     address += percent_encoded(path);
     return address;
 }
