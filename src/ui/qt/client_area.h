@@ -10,6 +10,8 @@ namespace pelmorand {
 
 // One of the six indicators of the click positions: a filled circle with a 2-pixel border.
 class IndicatorShape final : public QWidget {
+    Q_OBJECT  // so that qobject_cast and findChild tell it apart from other widgets
+
 public:
     explicit IndicatorShape(QWidget* parent);
     void set_fill(const QColor& colour);
@@ -26,6 +28,8 @@ private:
 // arrow lines and the links that a run has printed on the window, one line below the other from
 // the top-left corner.
 class ClientArea final : public QWidget {
+    Q_OBJECT
+
 public:
     ClientArea(const Controls& controls, const TwipsScale& scale, QWidget* parent);
     // The printed lines changed: repaint if what is shown differs.
