@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 #include <QtGlobal>
 #include <exception>
 #include <iostream>
@@ -249,12 +250,20 @@ int main(int argc, char** argv) {
     }
     window.sync();
     window.show_centred();
+    QTimer run_when_shown;
     if (run_at_start) {
-        // --run with no copy running: this copy runs as soon as its window is up.
-        QTimer::singleShot(0, &window, [&model, &window] {
+        // --run with no copy running: this copy runs once the desktop shows its window (a window
+        // minimised before the window manager has mapped it would come up normal all the same).
+        run_when_shown.setInterval(100);
+        QObject::connect(&run_when_shown, &QTimer::timeout, &window, [&] {
+            if (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) {
+                return;
+            }
+            run_when_shown.stop();
             model.request_run();
             window.sync();
         });
+        run_when_shown.start();
     }
     return app.exec();
 }
