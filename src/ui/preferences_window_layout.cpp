@@ -1,0 +1,70 @@
+#include "ui/preferences_window_layout.h"
+
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+namespace pelmorand::layout {
+namespace {
+
+constexpr Rgb kProblemColour{192, 0, 0};
+constexpr int kLeft = 240;
+constexpr int kIndent = 480;
+constexpr int kFullWidth = kPreferencesClientWidth - 2 * kLeft;
+
+ControlLayout check(Role role, const char* name, const char* caption, int top, int left = kLeft,
+                    int width = kFullWidth, int index = -1) {
+    return {role, index, Kind::CheckBox, name, caption, {left, top, width, 255}};
+}
+
+ControlLayout label(const char* name, const char* caption, TwipsRect rect) {
+    return {Role::Decoration, -1, Kind::Label, name, caption, rect};
+}
+
+std::vector<ControlLayout> build_controls() {
+    std::vector<ControlLayout> c;
+    c.push_back(check(Role::KeepAwake, "keepAwakeCheck",
+                      "Keep the computer awake during a run", 240));
+    c.push_back(check(Role::StopOnLock, "stopOnLockCheck",
+                      "End the run when the screen is locked", 600));
+    c.push_back(check(Role::WorkingHours, "workingHoursCheck",
+                      "Autorun only within working hours:", 960));
+    static const std::array<const char*, 7> kDays{"Mon", "Tue", "Wed", "Thu",
+                                                  "Fri", "Sat", "Sun"};
+    for (int day = 0; day < 7; ++day) {
+        c.push_back(check(Role::WorkingDay, "workingDayCheck", kDays[day], 1320,
+                          kIndent + 690 * day, 660, day));
+    }
+    c.push_back(label("workingFromLabel", "from", {kIndent, 1740, 495, 255}));
+    c.push_back({Role::WorkingFrom, -1, Kind::TextBox, "workingFromEdit", "",
+                 {1020, 1695, 735, 315}});
+    c.push_back(label("workingToLabel", "to", {1920, 1740, 300, 255}));
+    c.push_back({Role::WorkingTo, -1, Kind::TextBox, "workingToEdit", "", {2280, 1695, 735, 315}});
+    c.push_back(label("workingTimeFormatLabel", "(HH:MM)", {3180, 1740, 1095, 255}));
+    c.push_back(check(Role::TrayIcon, "trayIconCheck", "Show an icon in the tray", 2280));
+    c.push_back(check(Role::StartAtLogin, "startAtLoginCheck", "Start when I log in", 2640));
+    c.push_back({Role::PreferencesProblem, -1, Kind::Label, "preferencesProblemLabel", "",
+                 {kLeft, 3000, kFullWidth, 480}, nullptr, kControlFont, kProblemColour});
+    c.push_back({Role::OkButton, -1, Kind::Button, "okButton", "OK", {2760, 3600, 1215, 375}});
+    c.push_back({Role::CancelButton, -1, Kind::Button, "cancelButton", "Cancel",
+                 {4080, 3600, 1215, 375}});
+    return c;
+}
+
+}  // namespace
+
+std::span<const ControlLayout> preferences_window_controls() {
+    static const std::vector<ControlLayout> controls = build_controls();
+    return controls;
+}
+
+const ControlLayout& preferences_window_control(Role role, int index) {
+    for (const ControlLayout& control : preferences_window_controls()) {
+        if (control.role == role && control.index == index) {
+            return control;
+        }
+    }
+    throw std::out_of_range("no such control in the Preferences window's layout");
+}
+
+}  // namespace pelmorand::layout
