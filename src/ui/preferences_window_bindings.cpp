@@ -1,5 +1,6 @@
 #include "ui/preferences_window_bindings.h"
 
+#include <string>
 #include <vector>
 
 #include "ui/preferences_window_model.h"
@@ -11,6 +12,8 @@ namespace {
 using P = PreferencesWindowModel;
 using Row = PreferencesWindowBinding;
 using layout::Role;
+
+constexpr const char* kDayNames[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
 
 // A check box of the window; `stored` is its pelmorand.ini key, if the file keeps it.
 template <int16_t P::Fields::*member, void (P::*setter)(int16_t)>
@@ -39,6 +42,24 @@ std::vector<Row> build_rows() {
             Role::WorkingHours, check_field("working_hours", 0, 0)),
     };
     // The file keeps the days as one list ("mon,tue,…"); each box is one day of it.
+    rows.push_back({.value = [](const P& p, int) -> FieldValue {
+                        std::string list;
+                        for (int d = 0; d < 7; ++d) {
+                            if (p.fields().working_days.at(d) == 1) {
+                                list += list.empty() ? kDayNames[d] : std::string(",") + kDayNames[d];
+                            }
+                        }
+                        return list;
+                    },
+                    .set =
+                        [](P& p, int, const FieldValue& v) {
+                            const std::string list = "," + text_of(v) + ",";
+                            for (int d = 0; d < 7; ++d) {
+                                p.set_working_day(d, list.find(std::string(",") + kDayNames[d] +
+                                                               ",") != std::string::npos);
+                            }
+                        },
+                    .stored = text_field("working_days", "mon,tue,wed,thu,fri")});
     for (int day = 0; day < 7; ++day) {
         rows.push_back({.control = Role::WorkingDay,
                         .index = day,

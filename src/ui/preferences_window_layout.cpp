@@ -12,13 +12,20 @@ constexpr int kLeft = 240;
 constexpr int kIndent = 480;
 constexpr int kFullWidth = kPreferencesClientWidth - 2 * kLeft;
 
+ControlLayout control(Role role, Kind kind, const char* name, const char* caption, TwipsRect rect,
+                      std::optional<Rgb> text_colour = std::nullopt) {
+    return {role, -1, kind, name, caption, rect, nullptr, kControlFont, text_colour};
+}
+
 ControlLayout check(Role role, const char* name, const char* caption, int top, int left = kLeft,
                     int width = kFullWidth, int index = -1) {
-    return {role, index, Kind::CheckBox, name, caption, {left, top, width, 255}};
+    ControlLayout box = control(role, Kind::CheckBox, name, caption, {left, top, width, 255});
+    box.index = index;
+    return box;
 }
 
 ControlLayout label(const char* name, const char* caption, TwipsRect rect) {
-    return {Role::Decoration, -1, Kind::Label, name, caption, rect};
+    return control(Role::Decoration, Kind::Label, name, caption, rect);
 }
 
 std::vector<ControlLayout> build_controls() {
@@ -36,18 +43,18 @@ std::vector<ControlLayout> build_controls() {
                           kIndent + 690 * day, 660, day));
     }
     c.push_back(label("workingFromLabel", "from", {kIndent, 1740, 495, 255}));
-    c.push_back({Role::WorkingFrom, -1, Kind::TextBox, "workingFromEdit", "",
-                 {1020, 1695, 735, 315}});
+    c.push_back(control(Role::WorkingFrom, Kind::TextBox, "workingFromEdit", "",
+                        {1020, 1695, 735, 315}));
     c.push_back(label("workingToLabel", "to", {1920, 1740, 300, 255}));
-    c.push_back({Role::WorkingTo, -1, Kind::TextBox, "workingToEdit", "", {2280, 1695, 735, 315}});
+    c.push_back(control(Role::WorkingTo, Kind::TextBox, "workingToEdit", "", {2280, 1695, 735, 315}));
     c.push_back(label("workingTimeFormatLabel", "(HH:MM)", {3180, 1740, 1095, 255}));
     c.push_back(check(Role::TrayIcon, "trayIconCheck", "Show an icon in the tray", 2280));
     c.push_back(check(Role::StartAtLogin, "startAtLoginCheck", "Start when I log in", 2640));
-    c.push_back({Role::PreferencesProblem, -1, Kind::Label, "preferencesProblemLabel", "",
-                 {kLeft, 3000, kFullWidth, 480}, nullptr, kControlFont, kProblemColour});
-    c.push_back({Role::OkButton, -1, Kind::Button, "okButton", "OK", {2760, 3600, 1215, 375}});
-    c.push_back({Role::CancelButton, -1, Kind::Button, "cancelButton", "Cancel",
-                 {4080, 3600, 1215, 375}});
+    c.push_back(control(Role::PreferencesProblem, Kind::Label, "preferencesProblemLabel", "",
+                        {kLeft, 3000, kFullWidth, 480}, kProblemColour));
+    c.push_back(control(Role::OkButton, Kind::Button, "okButton", "OK", {2760, 3600, 1215, 375}));
+    c.push_back(control(Role::CancelButton, Kind::Button, "cancelButton", "Cancel",
+                        {4080, 3600, 1215, 375}));
     return c;
 }
 
