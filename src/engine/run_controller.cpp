@@ -58,10 +58,7 @@ void RunController::idle_tick() {
     controls_.convert_enabled =
         controls_.list_source == ListSource::HtmlList && !hooks_.loading_links();
 
-    // A lock or the hours' end are noted now, so that a run started later (by hand) is not
-    // ended at its first tick by an event that came before it.
-    const bool blocked = autorun_blocked();
-    if (controls_.autorun_disabled != 0 || autorun_held_ || blocked) {
+    if (controls_.autorun_disabled != 0 || autorun_held_ || autorun_blocked()) {
         // The autorun counts its seconds from when it may start again.
         state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();
         return;
@@ -134,11 +131,7 @@ bool RunController::within_hours() {
            within_working_hours(preferences_.working_hours, desktop_.local_clock->now());
 }
 
-bool RunController::autorun_blocked() {
-    was_locked_ = lock_counts();
-    was_within_hours_ = within_hours();
-    return was_locked_ || !was_within_hours_;
-}
+bool RunController::autorun_blocked() { return lock_counts() || !within_hours(); }
 
 void RunController::hold_awake() {
     if (desktop_.keep_awake != nullptr && !awake_held_) {
