@@ -18,6 +18,9 @@
 #include "app/linux_desktop.h"
 #include "ui/main_window_model.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/preferences_window.h"
+#include "ui/qt/tray_icon.h"
+#include "platform/xdg_autostart.h"
 #include "ui/qt/qt_support.h"
 #include "ui/qt/secondary_windows_qt.h"
 
@@ -55,6 +58,16 @@ void bring_to_front(QWidget& main_window) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+// The program's own full path, for the start at login: an AppImage runs from a mount that changes
+// at every start, so the image itself is started instead.
+std::string own_program_path() {
+    const QString image = qEnvironmentVariable("APPIMAGE");
+    if (image.startsWith('/')) {
+        return image.toStdString();
+    }
+    return QCoreApplication::applicationFilePath().toStdString();
 }
 
 // The display whose copy of the program a start belongs to, as the single-copy channel names it.
@@ -243,6 +256,29 @@ int main(int argc, char** argv) {
         return serve_request(word, model, window);
     });
 
+    // The Preferences window, and the tray icon whose showing it may change.
+    std::unique_ptr<pelmorand::TrayIcon> tray;
+    pelmorand::XdgAutostart login_start(own_program_path());
+    pelmorand::PreferencesWindowOpener preferences([&model, &login_start, &tray] {
+        return std::make_unique<pelmorand::PreferencesWindowModel>(
+            model.preferences(), login_start,
+            [&model, &tray](const pelmorand::Preferences& chosen, std::string& error) {
+                const bool saved = model.set_preferences(chosen, &error);
+                tray->follow_preference();
+                return saved;
+            });
+    });
+    window.on_preferences([&preferences] { preferences.show(); });
+    tray = std::make_unique<pelmorand::TrayIcon>(
+        model, pelmorand::TrayIcon::Hooks{[&window] { bring_to_front(window); },
+                                          [&preferences] { preferences.show(); },
+                                          [&window] {
+                                              // As Exit does, even with another window open.
+                                              window.close();
+                                              QCoreApplication::quit();
+                                          },
+                                          [&window] { window.sync(); }});
+
     // The load restores surf.ini and pelmorand.ini before the window is first seen.
     model.start_up();
     for (const std::string& problem : model.preference_problems()) {
@@ -250,6 +286,7 @@ int main(int argc, char** argv) {
     }
     window.sync();
     window.show_centred();
+    tray->follow_preference();
     QTimer run_when_shown;
     if (run_at_start) {
         // --run with no copy running: this copy runs once the desktop shows its window (a window

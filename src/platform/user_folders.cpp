@@ -107,6 +107,10 @@ std::optional<std::string> config_folder_name(std::string& problem) {
     return base ? std::optional((fs::path(*base) / "pelmorand").string()) : std::nullopt;
 }
 
+std::optional<std::string> config_home_name(std::string& problem) {
+    return xdg_folder("XDG_CONFIG_HOME", ".config", problem);
+}
+
 std::optional<std::string> cache_folder_name(std::string& problem) {
     const std::optional<std::string> base = xdg_folder("XDG_CACHE_HOME", ".cache", problem);
     return base ? std::optional((fs::path(*base) / "pelmorand").string()) : std::nullopt;

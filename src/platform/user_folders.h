@@ -34,6 +34,10 @@ std::optional<std::string> users_own_folder(const std::string& folder, FolderPri
 // <home>/.config/pelmorand; nullopt with the reason in `problem` when there is no home folder.
 std::optional<std::string> config_folder_name(std::string& problem);
 
+// The user's configuration folder itself, made or not: $XDG_CONFIG_HOME, else <home>/.config;
+// nullopt with the reason in `problem` when there is no home folder.
+std::optional<std::string> config_home_name(std::string& problem);
+
 // Where the program's cache folder is, made or not: $XDG_CACHE_HOME/pelmorand, else
 // <home>/.cache/pelmorand; nullopt with the reason in `problem` when there is no home folder.
 std::optional<std::string> cache_folder_name(std::string& problem);

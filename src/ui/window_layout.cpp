@@ -107,6 +107,7 @@ constexpr LineLayout kLines[] = {
 constexpr MenuItemLayout kProgramItems[] = {
     {Command::SaveOptions, "saveOptionsAction", "Save options", true},
     {Command::RestoreOptions, "restoreOptionsAction", "Restore options", true},
+    {Command::Preferences, "preferencesAction", "Preferences\u2026", true},
     {Command::None, "menuRuleAction", "--------------", false},
     {Command::Exit, "exitAction", "Exit", true},
 };

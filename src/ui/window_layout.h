@@ -52,6 +52,19 @@ enum class Role {
     AutorunSeconds,      // seconds without movement before the autorun
     AutorunDisabled,     // "Autorun disabled"
     RunButton,           // "RUN"
+
+    // The Preferences window (preferences_window_layout.h).
+    KeepAwake,           // keep the session awake during a run
+    StopOnLock,          // a lock of the session ends the run
+    WorkingHours,        // the autorun only within the working hours
+    WorkingDay,          // per day, Monday first: a day of the working hours
+    WorkingFrom,         // the working hours' start, HH:MM
+    WorkingTo,           // their end, HH:MM
+    TrayIcon,            // an icon in the tray
+    StartAtLogin,        // the program starts when the user logs in
+    PreferencesProblem,  // why OK did not close the window
+    OkButton,            // keeps the preferences and closes the window
+    CancelButton,        // closes the window, keeping nothing
 };
 
 struct ControlLayout {
@@ -87,7 +100,16 @@ struct LineLayout {
 std::span<const LineLayout> main_window_lines();
 
 // The menu bar.
-enum class Command { SaveOptions, RestoreOptions, None, Exit, GermanHelp, EnglishHelp, HomePage };
+enum class Command {
+    SaveOptions,
+    RestoreOptions,
+    Preferences,
+    None,
+    Exit,
+    GermanHelp,
+    EnglishHelp,
+    HomePage
+};
 struct MenuItemLayout {
     Command command;
     const char* name;     // object name

@@ -214,11 +214,12 @@ void MainWindowTest::menu_entries_in_order_with_their_enabled_states() {
         bool enabled;
     } program[] = {{"Save options", true},
                    {"Restore options", true},
+                   {"Preferences\u2026", true},
                    {"--------------", false},
                    {"Exit", true}};
     const QList<QAction*> program_actions = bar[0]->menu()->actions();
-    QCOMPARE(program_actions.size(), 4);
-    for (int i = 0; i < 4; ++i) {
+    QCOMPARE(program_actions.size(), 5);
+    for (int i = 0; i < 5; ++i) {
         QCOMPARE(program_actions[i]->text(), QString(program[i].text));
         QCOMPARE(program_actions[i]->isEnabled(), program[i].enabled);
         QVERIFY2(!program_actions[i]->isSeparator(), "the hyphens are an ordinary entry");

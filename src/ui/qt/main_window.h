@@ -43,6 +43,10 @@ public:
     // overlay, whose point goes to `pointed` before the capture's poll runs.
     void use_capture_overlay(std::function<QScreen*()> screen,
                              std::function<void(QScreen*, QPointF)> pointed);
+    // What the Program menu's "Preferences…" opens.
+    void on_preferences(std::function<void()> show_preferences) {
+        show_preferences_ = std::move(show_preferences);
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -51,7 +55,6 @@ protected:
 
 private:
     void build_controls();
-    QWidget* make_widget(const layout::ControlLayout& placed);
     void build_menu();
     void run_command(layout::Command command);
     void set_tab_order();
@@ -87,7 +90,8 @@ private:
     bool restoring_ = false;  // a restore to normal was asked for and may not have arrived yet
     bool closed_ = false;
     std::unique_ptr<CaptureOverlay> capture_overlay_;
-    bool hidden_for_minimise_ = false;  // Wayland: minimised, to come back through hide and show
+    bool hidden_for_minimise_ = false;
+    std::function<void()> show_preferences_;  // Wayland: minimised, to come back through hide and show
 };
 
 }  // namespace pelmorand

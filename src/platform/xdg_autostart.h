@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/login_start.h"
+
+namespace pelmorand {
+
+// The name of the program's autostart entry, as the desktop entry it stands for is named.
+inline constexpr const char* kAutostartEntryName = "org.pelmorand.Pelmorand.desktop";
+
+// The Exec value that runs `program` with no arguments, quoted and escaped as desktop entries ask:
+// a path with blanks, quotes, '$', '\', '%' or a line break runs as it is. A path with '%' is run
+// through /bin/sh as its $0 (see the definition for why).
+std::string desktop_entry_exec(const std::string& program);
+
+// What the autostart entry at `path` says; a value the desktop entry rules would read back.
+struct AutostartEntryRead {
+    bool present = false;  // a regular file stands there and could be read
+    bool starts = false;   // present, and neither hidden nor switched off in GNOME's key
+    std::string exec;      // its Exec value as written, "" when none
+};
+AutostartEntryRead read_autostart_entry(const std::string& path);
+
+// The start at login of the freedesktop.org autostart rules: an entry in
+// $XDG_CONFIG_HOME/autostart (else ~/.config/autostart) that runs `program`, the program's own
+// full path. The folder is made (0700) when missing and refused when another user could write it.
+class XdgAutostart final : public LoginStart {
+public:
+    explicit XdgAutostart(std::string program) : program_(std::move(program)) {}
+
+    bool enabled() const override;
+    bool set_enabled(bool enabled, std::string& error) override;
+
+    // Where the entry is looked for; nullopt (with the reason in `problem`) without a home folder.
+    static std::optional<std::string> entry_path(std::string& problem);
+    // The bytes of the entry that starts `program`.
+    static std::string entry_text(const std::string& program);
+
+private:
+    std::string program_;
+};
+
+}  // namespace pelmorand
