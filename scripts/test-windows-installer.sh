@@ -52,23 +52,34 @@ appdata=$(unix_folder APPDATA)
 installed="$local_appdata/Programs/Pelmorand"
 settings_folder="$appdata/Pelmorand"
 shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Pelmorand.lnk"
-uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+uninstall_keys=('HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+                'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall')
 echo "installing into $installed"
 
-# The installed-programs entries of Pelmorand: "key|name|version|publisher" per line. Wine keeps
-# a per-user package's entry under HKCU, as Windows does.
+# The installed-programs entries named Pelmorand, one registry key a line. Windows keeps a
+# per-user package's entry under HKCU; Wine keeps every package's under HKLM.
 entries() {
-  local key
-  for key in $(wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r' | grep -i '\\Uninstall\\{'); do
-    local values
-    values=$(wine reg query "$key" 2>/dev/null | tr -d '\r')
-    grep -q 'DisplayName.*REG_SZ *Pelmorand$' <<<"$values" || continue
-    printf '%s|%s|%s\n' "${key##*\\}" \
-      "$(awk '$1 == "DisplayVersion" {print $3}' <<<"$values")" \
-      "$(awk '$1 == "Publisher" {print $3}' <<<"$values")"
+  local root key
+  for root in "${uninstall_keys[@]}"; do
+    for key in $(wine reg query "$root" 2>/dev/null | tr -d '\r' | grep -i '\\Uninstall\\{'); do
+      wine reg query "$key" /v DisplayName 2>/dev/null | tr -d '\r' |
+        grep -q 'DisplayName *REG_SZ *Pelmorand$' && echo "$key"
+    done
   done
+  return 0
 }
-entry_value() { wine reg query "$uninstall_key\\$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v n="$2" '$1 == n {sub(/^ *[^ ]+ +[^ ]+ +/, ""); print}'; }
+entry_value() {
+  wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    awk -v n="$2" '$1 == n { sub(/^ *[^ ]+ +[^ ]+ +/, ""); print }'
+}
+# The icon the installer registered for the product (installed programs show it), as a Unix path.
+product_icon() {
+  local value
+  value=$(wine reg query 'HKCU\Software\Microsoft\Installer\Products' /s 2>/dev/null | tr -d '\r' |
+    awk '/^HKEY/ { icon = ""; name = "" } $1 == "ProductIcon" { sub(/^ *[^ ]+ +[^ ]+ +/, ""); icon = $0 }
+         $1 == "ProductName" && $3 == "Pelmorand" { name = 1 } name && icon { print icon; exit }')
+  [ -n "$value" ] && winepath -u "$value" 2>/dev/null
+}
 
 # --- Install
 check "msiexec /i $(basename "$msi") /qn succeeds" msiexec /i "$(windows_path "$msi")" /qn
@@ -82,12 +93,14 @@ check "the shortcut starts the installed program" \
   grep -qa 'Pelmorand\\pelmorand.exe\|P.e.l.m.o.r.a.n.d.\\.p.e.l.m.o.r.a.n.d...e.x.e' "$shortcut"
 mapfile -t found < <(entries)
 check "one installed-programs entry" test "${#found[@]}" -eq 1
-product=${found[0]%%|*}
-check "the entry's version is $version" test "$(entry_value "$product" DisplayVersion)" = "$version.0"
-check "the entry's publisher" test "$(entry_value "$product" Publisher)" = Pelmorand
-check "the entry's icon" test -n "$(entry_value "$product" DisplayIcon)"
+entry=${found[0]:-none}
+product=${entry##*\\}
+check "the entry's version is $version" test "$(entry_value "$entry" DisplayVersion)" = "$version.0"
+check "the entry's publisher" test "$(entry_value "$entry" Publisher)" = Pelmorand
+icon=$(product_icon || true)
+check "the entry's icon" test -n "$icon" -a -s "$icon"
 check "the entry uninstalls through msiexec" \
-  grep -qi "msiexec.*$product" <<<"$(entry_value "$product" UninstallString)"
+  grep -qi "msiexec.*/x$product" <<<"$(entry_value "$entry" UninstallString)"
 
 # --- The installed program: its window, RUN, and the settings in %APPDATA%\Pelmorand
 window_id() { xdotool search --name "$title" 2>/dev/null | head -n1; }
@@ -136,8 +149,10 @@ bash "$root/scripts/build-msi.sh" "$build" "$upgrade_version" "$upgrade_msi" >/d
 check "msiexec /i of version $upgrade_version succeeds" msiexec /i "$(windows_path "$upgrade_msi")" /qn
 mapfile -t found < <(entries)
 check "one installed-programs entry after the upgrade" test "${#found[@]}" -eq 1
-upgraded=${found[0]%%|*}
-check "the entry is the new version's" test "$(entry_value "$upgraded" DisplayVersion)" = "$upgrade_version"
+upgraded_entry=${found[0]:-none}
+upgraded=${upgraded_entry##*\\}
+check "the entry is the new version's" \
+  test "$(entry_value "$upgraded_entry" DisplayVersion)" = "$upgrade_version"
 check "the upgrade is another product" test "$upgraded" != "$product"
 check "the program is still installed" test -f "$installed/pelmorand.exe"
 check "the shortcut is still there" test -f "$shortcut"
