@@ -160,6 +160,9 @@ if bash scripts/build-windows.sh; then
   else
     fail "Windows end-to-end test build"
   fi
+  # The installer: install, upgrade and uninstall in a Wine prefix of its own.
+  logged wine-installer.log bash scripts/with-x-session.sh bash scripts/test-windows-installer.sh build-windows ||
+    fail "Windows installer under Wine" wine-installer.log
 else
   fail "Windows build"
 fi
