@@ -270,7 +270,9 @@ measure_program() {
   phases+=("$run")
 }
 
-# Measures the bare loop "$@" (phase $1 first) while it runs.
+# Measures the bare loop "$@" (phase $1 first) while it runs. The loops are given a minute more
+# than a phase and ended once measured: on a busy machine the look for Wine's processes before a
+# phase can take seconds, and a loop that had ended by then would leave nothing to measure.
 measure_bare_loop() {
   local phase=$1 pid
   shift
@@ -290,16 +292,16 @@ measure_bare_loop() {
 
 if [ "$build" != - ]; then
   measure_program "$program" idle run
-  measure_bare_loop bare "$bare_loop" $((duration + 10))
+  measure_bare_loop bare "$bare_loop" $((duration + 60))
 fi
 if [ -n "$windows_build" ]; then
   # shellcheck source=../scripts/wine-env.sh
   source "$root/scripts/wine-env.sh"
   wine_prefix_start "$windows_build"
   measure_program "$windows_build/pelmorand.exe" wine_idle wine_run
-  measure_bare_loop wine_bare_watch wine "$windows_build/bench/bare_sendinput_loop.exe" watch $((duration + 10))
+  measure_bare_loop wine_bare_watch wine "$windows_build/bench/bare_sendinput_loop.exe" watch $((duration + 60))
   $watch_only ||
-    measure_bare_loop wine_bare_move wine "$windows_build/bench/bare_sendinput_loop.exe" move $((duration + 10))
+    measure_bare_loop wine_bare_move wine "$windows_build/bench/bare_sendinput_loop.exe" move $((duration + 60))
 fi
 
 echo
