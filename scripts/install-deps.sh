@@ -16,8 +16,9 @@ packages=(
   # toolkit's Wayland plugin to run there
   libpipewire-0.3-dev libspa-0.2-dev libwayland-dev wayland-protocols libwayland-bin
   libcanberra-dev qt6-wayland sound-theme-freedesktop
-  # the portal session's unit test runs a private bus
-  dbus-daemon
+  # the portal session's unit test runs a private bus; the end-to-end tests' stand-in
+  # org.freedesktop.ScreenSaver service (tests/e2e/stand-ins) is a python3-gi script
+  dbus-daemon python3-gi
   # running and testing on a real X server
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xdg-utils
   fonts-dejavu-core fonts-liberation imagemagick time

@@ -4,10 +4,42 @@
 
 namespace pelmorand {
 
+namespace {
+
+struct RequestOption {
+    const char* option;
+    CommandLine::Request request;
+    const char* word;
+};
+constexpr RequestOption kRequests[] = {
+    {"--run", CommandLine::Request::Run, "run"},
+    {"--stop", CommandLine::Request::Stop, "stop"},
+    {"--status", CommandLine::Request::Status, "status"},
+    {"--quit", CommandLine::Request::Quit, "quit"},
+};
+
+}  // namespace
+
+const char* request_word(CommandLine::Request request) {
+    for (const RequestOption& r : kRequests) {
+        if (r.request == request) return r.word;
+    }
+    return "";
+}
+
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     CommandLine result;
     for (const std::string& argument : arguments) {
-        if (argument == "--help" || argument == "-h") {
+        const RequestOption* asked = nullptr;
+        for (const RequestOption& r : kRequests) {
+            if (argument == r.option) asked = &r;
+        }
+        if (asked != nullptr) {
+            if (result.request != CommandLine::Request::None && result.request != asked->request) {
+                return {CommandLine::Action::Misused, argument, CommandLine::Request::None};
+            }
+            result.request = asked->request;
+        } else if (argument == "--help" || argument == "-h") {
             result.action = CommandLine::Action::ShowHelp;
         } else if (argument == "--version" || argument == "-V") {
             if (result.action == CommandLine::Action::Start) {
@@ -16,14 +48,14 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         } else {
             // Options and operands alike: the program opens no file named on its command line,
             // and a mistyped option must not start a program that moves the pointer.
-            return {CommandLine::Action::Misused, argument};
+            return {CommandLine::Action::Misused, argument, CommandLine::Request::None};
         }
     }
     return result;
 }
 
 std::string usage_line() {
-    return "Usage: pelmorand [--help] [--version]";
+    return "Usage: pelmorand [--run | --stop | --status | --quit] [--help] [--version]";
 }
 
 namespace {
@@ -63,12 +95,22 @@ std::string help_text() {
            wrapped(kDesktopNeeds, 80) +
            "\n"
            "Options:\n"
+           "  --run          start a run now, as RUN does (with no copy running, start\n"
+           "                 the program and run)\n"
+           "  --stop         end the running copy's run\n"
+           "  --status       print what the running copy does: idle, running since\n"
+           "                 HH:MM:SS, autorun in N s or autorun off\n"
+           "  --quit         close the running copy without saving, as Exit does\n"
            "  -h, --help     show this help and exit\n"
            "  -V, --version  show the version and exit\n"
            "\n"
+           "Exit status: 0 done; 2 unknown option; 3 no copy is running (--stop, --status,\n"
+           "--quit); 4 --run refused while a click position waits for Enter; 1 other failures.\n"
+           "\n"
            "Settings are kept in surf.ini beside the program when its folder is writable, else\n"
            "in $XDG_CONFIG_HOME/pelmorand (~/.config/pelmorand). A second start brings the\n"
-           "running copy's window to the front.\n";
+           "running copy's window to the front. Preferences (keep awake, stop on lock, working\n"
+           "hours) are kept in pelmorand.ini beside surf.ini.\n";
 }
 
 std::string version_text() {

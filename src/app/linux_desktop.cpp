@@ -117,10 +117,15 @@ WaylandPortalCheck check_wayland_portals() {
     return check;
 }
 
-LinuxDesktop::LinuxDesktop() : x11_(std::make_unique<X11Input>()) {}
+LinuxDesktop::LinuxDesktop()
+    : x11_(std::make_unique<X11Input>()),
+      keep_awake_(std::make_unique<DBusKeepAwake>(DBusKeepAwake::Kind::ScreenSaver)),
+      session_lock_(std::make_unique<DBusSessionLock>()) {}
 
 LinuxDesktop::LinuxDesktop(WaylandPortalCheck portals)
-    : canberra_sound_(std::make_unique<CanberraSound>()) {
+    : canberra_sound_(std::make_unique<CanberraSound>()),
+      keep_awake_(std::make_unique<DBusKeepAwake>(DBusKeepAwake::Kind::Portal)),
+      session_lock_(std::make_unique<DBusSessionLock>()) {
     // Beside surf.ini, in a file of its own; "" (no file, never read or written) when the user
     // has no folder of their own for it.
     const std::string grant_file =
@@ -133,11 +138,15 @@ LinuxDesktop::LinuxDesktop(WaylandPortalCheck portals)
 }
 
 Desktop LinuxDesktop::bundle() {
-    if (wayland_) {
-        return {*wayland_, *wayland_, browser_, clock_, *canberra_sound_, dialogs_,
-                *wayland_, files_,    random_,  wayland_.get()};
-    }
-    return {*x11_, *x11_, browser_, clock_, qt_sound_, dialogs_, *x11_, files_, random_};
+    Desktop desktop =
+        wayland_ ? Desktop{*wayland_, *wayland_, browser_, clock_, *canberra_sound_, dialogs_,
+                           *wayland_, files_,    random_,  wayland_.get()}
+                 : Desktop{*x11_, *x11_, browser_, clock_, qt_sound_, dialogs_, *x11_, files_,
+                           random_};
+    desktop.local_clock = &local_clock_;
+    desktop.keep_awake = keep_awake_.get();
+    desktop.session_lock = session_lock_.get();
+    return desktop;
 }
 
 }  // namespace pelmorand

@@ -5,7 +5,10 @@
 
 #include "platform/desktop.h"
 #include "platform/fixed_seed_random.h"
+#include "desktop/linux/dbus_keep_awake.h"
+#include "desktop/linux/dbus_session_lock.h"
 #include "desktop/linux/qt_desktop.h"
+#include "platform/local_time.h"
 #include "platform/steady_clock.h"
 #include "desktop/wayland/canberra_sound.h"
 #include "desktop/wayland/idle_estimate.h"
@@ -60,6 +63,9 @@ private:
     QtDialogs dialogs_;
     QtProgramFiles files_;
     FixedSeedRandom random_;
+    SystemLocalClock local_clock_;
+    std::unique_ptr<DBusKeepAwake> keep_awake_;
+    std::unique_ptr<DBusSessionLock> session_lock_;
 };
 
 }  // namespace pelmorand

@@ -1,6 +1,9 @@
 // Starts the program: checks the desktop, then loads the main window and shows it.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
 #include <QtGlobal>
 #include <exception>
 #include <iostream>
@@ -54,6 +57,72 @@ void bring_to_front(QWidget& main_window) {
     window->activateWindow();
 }
 
+// The display whose copy of the program a start belongs to, as the single-copy channel names it.
+std::string instance_display(bool wayland) {
+    return qEnvironmentVariable(wayland ? "WAYLAND_DISPLAY" : "DISPLAY").toStdString();
+}
+
+// Sends a request of the command line to the running copy and says what came of it. nullopt
+// when no copy runs and the request is --run: this start then becomes the copy that runs.
+std::optional<int> send_request(int& argc, char** argv, pelmorand::CommandLine::Request request,
+                                bool wayland) {
+    using Request = pelmorand::CommandLine::Request;
+    const char* word = pelmorand::request_word(request);
+    std::string problem;
+    const std::optional<pelmorand::InstancePaths> paths =
+        pelmorand::instance_paths(instance_display(wayland), problem);
+    pelmorand::SingleInstance::Answer answer;
+    pelmorand::SingleInstance::Outcome outcome = pelmorand::SingleInstance::Outcome::NotRunning;
+    if (paths) {
+        QCoreApplication asking(argc, argv);  // the local socket needs one; gone before the GUI's
+        outcome = pelmorand::SingleInstance::ask(*paths, word, answer);
+    }
+    switch (outcome) {
+        case pelmorand::SingleInstance::Outcome::NotRunning:
+            if (request == Request::Run) {
+                return std::nullopt;
+            }
+            std::cout << "not running\n";
+            return 3;
+        case pelmorand::SingleInstance::Outcome::NoAnswer:
+            std::cerr << "pelmorand: a copy of the program is running on this display but does "
+                         "not answer\n";
+            return 1;
+        case pelmorand::SingleInstance::Outcome::Answered:
+            break;
+    }
+    if (answer.status != 0) {
+        std::cerr << "pelmorand: " << answer.text << '\n';
+    } else if (request == Request::Status) {
+        std::cout << answer.text << '\n';
+    }
+    return answer.status;
+}
+
+// What the one copy does for a request of a later start's command line.
+pelmorand::SingleInstance::Answer serve_request(const std::string& word,
+                                                pelmorand::MainWindowModel& model,
+                                                pelmorand::MainWindow& window) {
+    if (word == "run") {
+        if (model.request_run() == pelmorand::MainWindowModel::RunRequest::CapturePending) {
+            return {4, "a click position waits for Enter to be captured; no run was started"};
+        }
+        window.sync();
+    } else if (word == "stop") {
+        model.request_stop();
+        window.sync();
+    } else if (word == "quit") {
+        // After the answer has gone: the window closes as with Exit (nothing saved), and the
+        // program ends even when another of its windows is open.
+        QTimer::singleShot(0, &window, [&window] {
+            window.close();
+            QCoreApplication::quit();
+        });
+        return {0, "closing"};
+    }
+    return {0, model.status_line()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +145,13 @@ int main(int argc, char** argv) {
     }
 
     const pelmorand::DesktopCheck check = pelmorand::check_desktop();
+    const bool run_at_start = command_line.request == pelmorand::CommandLine::Request::Run;
+    if (command_line.request != pelmorand::CommandLine::Request::None) {
+        if (const std::optional<int> status =
+                send_request(argc, argv, command_line.request, check.wayland)) {
+            return *status;
+        }
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (check.wayland) {
             // On Wayland the program works through the desktop's portals, and its capture
@@ -107,9 +183,8 @@ int main(int argc, char** argv) {
     // before it reads or writes any of the program's files.
     pelmorand::SingleInstance single_instance;
     std::string unguarded_because;
-    const std::optional<pelmorand::InstancePaths> instance_paths = pelmorand::instance_paths(
-        qEnvironmentVariable(check.wayland ? "WAYLAND_DISPLAY" : "DISPLAY").toStdString(),
-        unguarded_because);
+    const std::optional<pelmorand::InstancePaths> instance_paths =
+        pelmorand::instance_paths(instance_display(check.wayland), unguarded_because);
     if (!instance_paths) {
         std::cerr << "pelmorand: " << unguarded_because
                   << "; starting without the check for a running copy\n";
@@ -164,10 +239,31 @@ int main(int argc, char** argv) {
                                    });
     }
     single_instance.on_activation([&window] { bring_to_front(window); });
+    single_instance.on_request([&model, &window](const std::string& word) {
+        return serve_request(word, model, window);
+    });
 
-    // The load restores surf.ini into the controls before the window is first seen.
+    // The load restores surf.ini and pelmorand.ini before the window is first seen.
     model.start_up();
+    for (const std::string& problem : model.preference_problems()) {
+        std::cerr << "pelmorand: " << problem << '\n';
+    }
     window.sync();
     window.show_centred();
+    QTimer run_when_shown;
+    if (run_at_start) {
+        // --run with no copy running: this copy runs once the desktop shows its window (a window
+        // minimised before the window manager has mapped it would come up normal all the same).
+        run_when_shown.setInterval(100);
+        QObject::connect(&run_when_shown, &QTimer::timeout, &window, [&] {
+            if (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()) {
+                return;
+            }
+            run_when_shown.stop();
+            model.request_run();
+            window.sync();
+        });
+        run_when_shown.start();
+    }
     return app.exec();
 }

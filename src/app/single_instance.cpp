@@ -25,6 +25,25 @@ constexpr const char* kRequest = "activate\n";
 constexpr const char* kReply = "ok\n";
 constexpr int kClaimMilliseconds = 1000;  // a later start gives up on the running copy after it
 constexpr int kServeMilliseconds = 2000;  // a connection that says nothing is dropped after it
+// A request of the command line travels as "request <word>\n"; the answer is "<status> <text>\n".
+constexpr const char* kRequestPrefix = "request ";
+
+std::optional<std::string> request_word_of(const QByteArray& line) {
+    if (!line.startsWith(kRequestPrefix) || !line.endsWith('\n')) return std::nullopt;
+    const std::string word = line.mid(int(std::strlen(kRequestPrefix))).chopped(1).toStdString();
+    for (const char* known : {"run", "stop", "status", "quit"}) {
+        if (word == known) return word;
+    }
+    return std::nullopt;
+}
+
+// A text as one line: its line ends become blanks.
+std::string one_line(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    return text;
+}
 
 // The folder is ours alone: a real folder (not a link), owned by us, closed to group and others.
 bool is_private_folder(const std::string& folder, std::string& problem) {
@@ -152,6 +171,48 @@ SingleInstance::Claim SingleInstance::claim(const InstancePaths& paths) {
     }
 }
 
+SingleInstance::Outcome SingleInstance::ask(const InstancePaths& paths, const std::string& word,
+                                            Answer& answer) {
+    // A lock no one holds: no copy runs. It is given back at once, for a copy starting now.
+    const int fd = ::open(paths.lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return Outcome::NotRunning;  // never created: no copy ever ran here
+    }
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    if (free) {
+        return Outcome::NotRunning;
+    }
+    const QDeadlineTimer deadline(kClaimMilliseconds);
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromLocal8Bit(paths.socket.c_str()));
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+        return Outcome::NoAnswer;
+    }
+    socket.write(QByteArray(kRequestPrefix) + QByteArray::fromStdString(word) + '\n');
+    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
+        return Outcome::NoAnswer;
+    }
+    QByteArray line;
+    while (!line.endsWith('\n')) {
+        if (!socket.canReadLine() &&
+            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            return Outcome::NoAnswer;
+        }
+        line += socket.readLine(4096 - line.size());
+        if (line.size() >= 4095) return Outcome::NoAnswer;
+    }
+    // "<status> <text>\n": anything else is not an answer of ours.
+    const int blank = line.indexOf(' ');
+    bool number = false;
+    const int status = blank > 0 ? line.left(blank).toInt(&number) : 0;
+    if (!number || status < 0 || status > 125) {
+        return Outcome::NoAnswer;
+    }
+    answer = {status, line.mid(blank + 1).chopped(1).toStdString()};
+    return Outcome::Answered;
+}
+
 void SingleInstance::listen(const InstancePaths& paths) {
     const QString socket_path = QString::fromLocal8Bit(paths.socket.c_str());
     // We hold the lock, so a socket file there is left from a copy that ended without closing
@@ -192,6 +253,14 @@ void SingleInstance::serve(QLocalSocket* connection) {
                 activate_();
             }
             connection->write(kReply);
+            connection->flush();
+        } else if (const std::optional<std::string> word = request_word_of(line)) {
+            Answer answer{1, "the program is still starting"};
+            if (handle_request_) {
+                answer = handle_request_(*word);
+            }
+            connection->write(QByteArray::number(answer.status) + ' ' +
+                              QByteArray::fromStdString(one_line(answer.text)) + '\n');
             connection->flush();
         }
         connection->disconnectFromServer();

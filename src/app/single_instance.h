@@ -46,6 +46,28 @@ public:
     // What the one copy does when a later start asks for it: bring its window to the front.
     void on_activation(std::function<void()> activate) { activate_ = std::move(activate); }
 
+    // The answer to a request of the command line: the exit status the asking start ends with,
+    // and one line of text (without its line end) for it to print.
+    struct Answer {
+        int status = 0;
+        std::string text;
+    };
+    // What the one copy does for a request ("run", "stop", "status", "quit"). It is called on the
+    // GUI thread; the answer is sent before anything the request started (closing, say) happens,
+    // as long as the handler defers that with a zero-time timer.
+    void on_request(std::function<Answer(const std::string& word)> handle) {
+        handle_request_ = std::move(handle);
+    }
+
+    enum class Outcome {
+        Answered,     // `answer` holds the running copy's answer
+        NotRunning,   // no copy runs for this user and display
+        NoAnswer,     // a copy holds the lock but did not answer within the second
+    };
+    // Sends the request `word` to the running copy, without becoming the copy: needs a
+    // QCoreApplication. Returns within about a second.
+    static Outcome ask(const InstancePaths& paths, const std::string& word, Answer& answer);
+
 private:
     bool try_lock(const InstancePaths& paths);
     void listen(const InstancePaths& paths);
@@ -54,6 +76,7 @@ private:
     int lock_fd_ = -1;
     QLocalServer server_;
     std::function<void()> activate_;
+    std::function<Answer(const std::string&)> handle_request_;
 };
 
 }  // namespace pelmorand

@@ -9,6 +9,7 @@
 #include "engine/mouse_mover.h"
 #include "engine/numbers.h"
 #include "engine/run_state.h"
+#include "engine/working_hours.h"
 #include "platform/desktop.h"
 
 namespace pelmorand {
@@ -57,7 +58,8 @@ void RunController::idle_tick() {
     controls_.convert_enabled =
         controls_.list_source == ListSource::HtmlList && !hooks_.loading_links();
 
-    if (controls_.autorun_disabled != 0 || autorun_held_) {
+    if (controls_.autorun_disabled != 0 || autorun_held_ || autorun_blocked()) {
+        // The autorun counts its seconds from when it may start again.
         state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();
         return;
     }
@@ -110,6 +112,39 @@ void RunController::run() {
         centred_on_session_ = false;
         desktop_.run_session->begin();
     }
+    was_locked_ = lock_counts();
+    was_within_hours_ = within_hours();
+    run_started_seconds_of_day_ =
+        desktop_.local_clock != nullptr ? desktop_.local_clock->now().seconds_of_day : 0;
+    if (preferences_.keep_awake) {
+        hold_awake();
+    }
+}
+
+bool RunController::lock_counts() {
+    return preferences_.stop_on_lock && desktop_.session_lock != nullptr &&
+           desktop_.session_lock->locked();
+}
+
+bool RunController::within_hours() {
+    return desktop_.local_clock == nullptr ||
+           within_working_hours(preferences_.working_hours, desktop_.local_clock->now());
+}
+
+bool RunController::autorun_blocked() { return lock_counts() || !within_hours(); }
+
+void RunController::hold_awake() {
+    if (desktop_.keep_awake != nullptr && !awake_held_) {
+        desktop_.keep_awake->hold();
+        awake_held_ = true;
+    }
+}
+
+void RunController::release_awake() {
+    if (desktop_.keep_awake != nullptr && awake_held_) {
+        desktop_.keep_awake->release();
+    }
+    awake_held_ = false;
 }
 
 bool RunController::session_allows_tick() {
@@ -140,6 +175,16 @@ bool RunController::session_allows_tick() {
 }
 
 void RunController::run_tick() {
+    const bool locked = lock_counts();
+    const bool within = within_hours();
+    const bool lock_came = locked && !was_locked_;
+    const bool hours_ended = !within && was_within_hours_;
+    was_locked_ = locked;
+    was_within_hours_ = within;
+    if (lock_came || hours_ended) {
+        end_run(false);
+        return;
+    }
     if (!session_allows_tick()) {
         return;
     }
@@ -172,14 +217,63 @@ void RunController::watch_for_user_movement() {
     state_.last_y = state_.cursor_y;
 }
 
-void RunController::stop_run() {
+void RunController::stop_run() { end_run(true); }
+
+void RunController::end_run_quietly() {
+    if (running()) {
+        end_run(false);
+    }
+}
+
+void RunController::let_go_of_desktop() {
+    if (desktop_.run_session != nullptr) {
+        desktop_.run_session->end();
+    }
+    release_awake();
+}
+
+bool RunController::running() const { return controls_.run_ticker.enabled; }
+
+RunStatus RunController::status() {
+    RunStatus status;
+    if (running()) {
+        status.kind = RunStatus::Kind::Running;
+        status.started_seconds_of_day = run_started_seconds_of_day_;
+    } else if (controls_.autorun_disabled != 0) {
+        status.kind = RunStatus::Kind::AutorunOff;
+    } else if (!controls_.idle_watch.enabled || autorun_held_ || lock_counts() || !within_hours()) {
+        status.kind = RunStatus::Kind::Idle;
+    } else {
+        status.kind = RunStatus::Kind::AutorunIn;
+        status.autorun_in_seconds = state_.autorun_at - clock_now(desktop_.clock);
+    }
+    return status;
+}
+
+void RunController::set_preferences(const Preferences& preferences) {
+    preferences_ = preferences;
+    if (running()) {
+        if (preferences_.keep_awake) {
+            hold_awake();
+        } else {
+            release_awake();
+        }
+    }
+    was_locked_ = lock_counts();
+    was_within_hours_ = within_hours();
+}
+
+void RunController::end_run(bool beep) {
+    release_awake();
     if (desktop_.run_session != nullptr) {
         desktop_.run_session->end();
     }
     // A list the run is still reading is not needed any more (a huge file must not keep a disk
     // busy while the user works).
     hooks_.cancel_link_load();
-    desktop_.sound.beep();
+    if (beep) {
+        desktop_.sound.beep();
+    }
     controls_.run_ticker.enabled = false;
     state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();
     controls_.idle_watch.enabled = true;

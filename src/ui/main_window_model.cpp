@@ -13,13 +13,12 @@ MainWindowModel::MainWindowModel(Desktop desktop, SecondaryWindows& windows)
 }
 
 void MainWindowModel::start_up() {
+    load_preferences();
     run_.start_up();
 }
 
 void MainWindowModel::unload() {
-    if (desktop_.run_session != nullptr) {
-        desktop_.run_session->end();
-    }
+    run_.let_go_of_desktop();
     controls_.idle_watch.enabled = false;
     controls_.run_ticker.enabled = false;
     controls_.capture_poll.enabled = false;

@@ -3,6 +3,7 @@
 #include "tests/support/portable.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
@@ -58,6 +59,19 @@ float FakeRandom::next_fraction() {
     desktop_.fractions.pop_front();
     return r;
 }
+
+LocalTime FakeLocalClock::now() {
+    const auto whole = static_cast<long long>(std::floor(desktop_.now));
+    const long long day = whole >= 0 ? whole / 86400 : (whole - 86399) / 86400;
+    const int weekday = static_cast<int>(((desktop_.start_weekday + day) % 7 + 7) % 7);
+    return {weekday, static_cast<int>(whole - day * 86400)};
+}
+
+void FakeKeepAwake::hold() { desktop_.keep_awake_calls.push_back("hold"); }
+
+void FakeKeepAwake::release() { desktop_.keep_awake_calls.push_back("release"); }
+
+bool FakeSessionLock::locked() { return desktop_.session_locked; }
 
 FakeDesktop::FakeDesktop() {
     folder = created_folder_ = make_temp_folder("pelmorand-test");

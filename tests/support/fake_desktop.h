@@ -96,6 +96,34 @@ private:
     FakeDesktop& desktop_;
 };
 
+class FakeLocalClock final : public LocalClock {
+public:
+    explicit FakeLocalClock(FakeDesktop& desktop) : desktop_(desktop) {}
+    LocalTime now() override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
+class FakeKeepAwake final : public KeepAwake {
+public:
+    explicit FakeKeepAwake(FakeDesktop& desktop) : desktop_(desktop) {}
+    void hold() override;
+    void release() override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
+class FakeSessionLock final : public SessionLock {
+public:
+    explicit FakeSessionLock(FakeDesktop& desktop) : desktop_(desktop) {}
+    bool locked() override;
+
+private:
+    FakeDesktop& desktop_;
+};
+
 // A desktop that records what it was asked, in order, and lets a test set the cursor, the
 // Enter key, the random fractions, the dialog's answer, the monitor and the time. It converts to
 // the Desktop bundle the logic takes.
@@ -122,6 +150,9 @@ public:
         Desktop desktop{pointer_, enter_key_, browser_, clock_, sound_,
                         dialogs_, screen_,    files_,   random_};
         desktop.list_reading = list_reading;
+        desktop.local_clock = &local_clock_;
+        desktop.keep_awake = &keep_awake_;
+        desktop.session_lock = &session_lock_;
         return desktop;
     }
     operator Desktop() { return bundle(); }  // NOLINT: lets tests hand the fake over as it is
@@ -149,6 +180,11 @@ public:
     // of the worker thread sets OnWorkerThread.
     ListReading list_reading = ListReading::InTheCall;
     std::vector<Event> events;
+    // The local wall clock follows `now`: `start_weekday` is the day of now = 0 (0 Monday).
+    int start_weekday = 0;
+    bool session_locked = false;
+    // What the keep-awake was asked, in order: "hold" and "release".
+    std::vector<std::string> keep_awake_calls;
 
 private:
     std::vector<Event> of_kind(Event::Kind kind) const;
@@ -163,6 +199,9 @@ private:
     FakeScreen screen_{*this};
     FakeProgramFiles files_{*this};
     FakeRandom random_{*this};
+    FakeLocalClock local_clock_{*this};
+    FakeKeepAwake keep_awake_{*this};
+    FakeSessionLock session_lock_{*this};
 };
 
 // The Enter key held down after a press since the last read: the one state a capture takes.

@@ -93,7 +93,10 @@ namespace pelmorand {
 class Win32Desktop {
 public:
     Desktop bundle() {
-        return {pointer_, enter_key_, browser_, clock_, sound_, dialogs_, screen_, files_, random_};
+        Desktop desktop{pointer_, enter_key_, browser_, clock_, sound_,
+                        dialogs_, screen_,    files_,   random_};
+        desktop.local_clock = &local_clock_;
+        return desktop;
     }
 
 private:
@@ -106,6 +109,7 @@ private:
     Win32Screen screen_;
     Win32ProgramFiles files_;
     FixedSeedRandom random_;
+    SystemLocalClock local_clock_;
 };
 
 }  // namespace pelmorand

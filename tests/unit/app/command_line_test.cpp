@@ -12,12 +12,14 @@ namespace pelmorand {
 namespace {
 
 using Action = CommandLine::Action;
+using Request = CommandLine::Request;
 
 struct Case {
     const char* name;
     std::vector<std::string> arguments;
     Action action;
     std::string offending;
+    Request request = Request::None;
 };
 
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
@@ -26,6 +28,7 @@ TEST_P(CommandLineTest, ReadsTheArguments) {
     const CommandLine line = parse_command_line(GetParam().arguments);
     EXPECT_EQ(line.action, GetParam().action);
     EXPECT_EQ(line.offending, GetParam().offending);
+    EXPECT_EQ(line.request, GetParam().request);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,13 +50,25 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TheFirstBadArgumentIsNamedEvenAfterHelp",
              {"--help", "--bogus", "--worse"},
              Action::Misused,
-             "--bogus"}),
+             "--bogus"},
+        Case{"Run", {"--run"}, Action::Start, "", Request::Run},
+        Case{"Stop", {"--stop"}, Action::Start, "", Request::Stop},
+        Case{"Status", {"--status"}, Action::Start, "", Request::Status},
+        Case{"Quit", {"--quit"}, Action::Start, "", Request::Quit},
+        Case{"SameRequestTwice", {"--run", "--run"}, Action::Start, "", Request::Run},
+        Case{"TwoRequestsAreRefused", {"--run", "--stop"}, Action::Misused, "--stop"},
+        Case{"HelpWinsOverARequest", {"--status", "--help"}, Action::ShowHelp, "", Request::Status},
+        Case{"RequestWithAValueIsNotOurs", {"--run=now"}, Action::Misused, "--run=now"},
+        Case{"ShortRequestIsNotOurs", {"-r"}, Action::Misused, "-r"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineTexts, UsageHelpAndVersionSayWhatTheyShould) {
-    EXPECT_EQ(usage_line(), "Usage: pelmorand [--help] [--version]");
+    EXPECT_EQ(usage_line(),
+              "Usage: pelmorand [--run | --stop | --status | --quit] [--help] [--version]");
     EXPECT_EQ(help_text().rfind(usage_line() + "\n", 0), 0U) << "help starts with the usage";
-    EXPECT_NE(help_text().find("--version"), std::string::npos);
+    for (const char* option : {"--version", "--run", "--stop", "--status", "--quit"}) {
+        EXPECT_NE(help_text().find(option), std::string::npos) << option;
+    }
     // The desktops it runs on, as the program serves them today: X11 and Wayland's portals.
     EXPECT_NE(help_text().find("X11 session"), std::string::npos);
     EXPECT_NE(help_text().find("Wayland desktop whose portals"), std::string::npos);
