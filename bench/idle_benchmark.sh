@@ -23,6 +23,9 @@
 # what it costs them.
 #   bench/idle_benchmark.sh [SECONDS] [BUILD_DIR] [WINDOWS_BUILD_DIR]
 #     defaults: 60, build, no Windows build; BUILD_DIR "-" leaves the Linux phases out
+#   BENCH_PHASES=watch  only the idle watches and the bare loop that polls (the run phases and
+#                       the bare loop that moves are left out): a shorter run for repeating the
+#                       idle watch's figure
 set -euo pipefail
 
 duration=${1:-60}
@@ -45,6 +48,12 @@ if [ -n "${3:-}" ]; then
 fi
 [ "$build" != - ] || [ -n "$windows_build" ] || { echo "nothing to measure" >&2; exit 2; }
 [[ "$duration" =~ ^[0-9]+$ ]] && ((duration > 0)) || { echo "SECONDS must be a whole number" >&2; exit 2; }
+watch_only=false
+case ${BENCH_PHASES:-all} in
+  all) ;;
+  watch) watch_only=true ;;
+  *) echo "BENCH_PHASES is all or watch" >&2; exit 2 ;;
+esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelmorand-bench.XXXXXX")
 session="$work/session"
@@ -246,6 +255,7 @@ measure_program() {
   [ "$(window_state)" = Normal ] || { echo "the idle watch started a run during the measurement" >&2; exit 1; }
   end_program "$pid"
   phases+=("$idle")
+  ! $watch_only || return 0
 
   echo "phase $((${#phases[@]} + 1)): $(phase_label "$run"), ${duration} s"
   folder=$(program_folder "$program" "$run" 1)
@@ -260,7 +270,9 @@ measure_program() {
   phases+=("$run")
 }
 
-# Measures the bare loop "$@" (phase $1 first) while it runs.
+# Measures the bare loop "$@" (phase $1 first) while it runs. The loops are given a minute more
+# than a phase and ended once measured: on a busy machine the look for Wine's processes before a
+# phase can take seconds, and a loop that had ended by then would leave nothing to measure.
 measure_bare_loop() {
   local phase=$1 pid
   shift
@@ -280,15 +292,16 @@ measure_bare_loop() {
 
 if [ "$build" != - ]; then
   measure_program "$program" idle run
-  measure_bare_loop bare "$bare_loop" $((duration + 10))
+  measure_bare_loop bare "$bare_loop" $((duration + 60))
 fi
 if [ -n "$windows_build" ]; then
   # shellcheck source=../scripts/wine-env.sh
   source "$root/scripts/wine-env.sh"
   wine_prefix_start "$windows_build"
   measure_program "$windows_build/pelmorand.exe" wine_idle wine_run
-  measure_bare_loop wine_bare_watch wine "$windows_build/bench/bare_sendinput_loop.exe" watch $((duration + 10))
-  measure_bare_loop wine_bare_move wine "$windows_build/bench/bare_sendinput_loop.exe" move $((duration + 10))
+  measure_bare_loop wine_bare_watch wine "$windows_build/bench/bare_sendinput_loop.exe" watch $((duration + 60))
+  $watch_only ||
+    measure_bare_loop wine_bare_move wine "$windows_build/bench/bare_sendinput_loop.exe" move $((duration + 60))
 fi
 
 echo
@@ -302,7 +315,7 @@ for phase in "${phases[@]}"; do
     "${mem[$phase]}" "${since_start[$phase]}" "${xcpu[$phase]}" "$wine_column" "${priv[$phase]}" \
     "${shared[$phase]}" "${anon[$phase]}"
 done
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "n/a" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 echo
 if [ "$build" != - ]; then
   echo "program / bare loop: CPU idle watch $(ratio "${cpu[idle]}" "${cpu[bare]}")x," \
@@ -312,16 +325,21 @@ fi
 if [ -n "$windows_build" ]; then
   # With Wine's shared processes, whose share the measured program causes, and without.
   with_wine() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a + b }'; }
-  echo "pelmorand.exe / bare Win32 loop under Wine:" \
-    "CPU idle watch $(ratio "${cpu[wine_idle]}" "${cpu[wine_bare_watch]}")x" \
-    "($(ratio "$(with_wine "${cpu[wine_idle]}" "${wcpu[wine_idle]}")" \
-              "$(with_wine "${cpu[wine_bare_watch]}" "${wcpu[wine_bare_watch]}")")x with Wine's processes)," \
-    "CPU run $(ratio "${cpu[wine_run]}" "${cpu[wine_bare_move]}")x" \
-    "($(ratio "$(with_wine "${cpu[wine_run]}" "${wcpu[wine_run]}")" \
-              "$(with_wine "${cpu[wine_bare_move]}" "${wcpu[wine_bare_move]}")")x with Wine's processes)," \
-    "memory idle $(ratio "${mem[wine_idle]}" "${mem[wine_bare_watch]}")x," \
-    "memory run $(ratio "${mem[wine_run]}" "${mem[wine_bare_move]}")x," \
-    "peak since start $(ratio "${since_start[wine_run]}" "${since_start[wine_bare_move]}")x"
+  idle_figures="CPU idle watch $(ratio "${cpu[wine_idle]}" "${cpu[wine_bare_watch]}")x ($(ratio \
+    "$(with_wine "${cpu[wine_idle]}" "${wcpu[wine_idle]}")" \
+    "$(with_wine "${cpu[wine_bare_watch]}" "${wcpu[wine_bare_watch]}")")x with Wine's processes)"
+  if $watch_only; then
+    echo "pelmorand.exe / bare Win32 loop under Wine: $idle_figures," \
+      "memory idle $(ratio "${mem[wine_idle]}" "${mem[wine_bare_watch]}")x"
+  else
+    echo "pelmorand.exe / bare Win32 loop under Wine: $idle_figures," \
+      "CPU run $(ratio "${cpu[wine_run]}" "${cpu[wine_bare_move]}")x" \
+      "($(ratio "$(with_wine "${cpu[wine_run]}" "${wcpu[wine_run]}")" \
+                "$(with_wine "${cpu[wine_bare_move]}" "${wcpu[wine_bare_move]}")")x with Wine's processes)," \
+      "memory idle $(ratio "${mem[wine_idle]}" "${mem[wine_bare_watch]}")x," \
+      "memory run $(ratio "${mem[wine_run]}" "${mem[wine_bare_move]}")x," \
+      "peak since start $(ratio "${since_start[wine_run]}" "${since_start[wine_bare_move]}")x"
+  fi
   echo "Wine's shared processes now: $(ps -o comm= -p "$(wine_shared_pids 0 | paste -sd, -)" | sort | uniq -c |
     awk '{ printf "%s%s", sep, $2 ($1 > 1 ? " x" $1 : ""); sep = ", " }'),"\
     "$(ps -o rss= -p "$(wine_shared_pids 0 | paste -sd, -)" | awk '{ s += $1 } END { printf "%.1f", s / 1024 }') MiB resident together"

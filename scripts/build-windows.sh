@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program with MinGW-w64 and packs it for users. Installs what it needs.
 # Produces build-windows/pelmorand.exe (static: no DLLs beside it) with defaultlinks.txt and
-# ger.tut beside it, and build-windows/pelmorand-windows.zip holding those three files.
+# ger.tut beside it, build-windows/pelmorand-windows.zip holding those three files, and the
+# installer build-windows/pelmorand-<version>-x64.msi (scripts/build-msi.sh).
 #   BUILD_TYPE   CMake build type (default Release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 zip
+bash scripts/install-deps.sh cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine wine64 zip \
+  wixl msitools
 
 build=build-windows
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" \
@@ -23,4 +25,5 @@ fi
 zip_file="$build/pelmorand-windows.zip"
 rm -f "$zip_file"
 (cd "$build" && zip -q -X pelmorand-windows.zip pelmorand.exe defaultlinks.txt ger.tut)
+bash scripts/build-msi.sh "$build"
 echo "built $exe and $zip_file"

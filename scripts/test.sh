@@ -146,7 +146,8 @@ if bash scripts/build-windows.sh; then
   # ctest runs the cross-built unit tests through Wine; the end-to-end tests start pelmorand.exe
   # through Wine on a private X server. Each part has a Wine prefix of its own session, ended
   # by the part that started it.
-  logged wine-unit.log bash -c 'source scripts/wine-env.sh && wine_prefix_start build-windows || exit 1
+  # On a private X server: the Win32 window tests make real windows.
+  logged wine-unit.log bash scripts/with-x-session.sh bash -c 'source scripts/wine-env.sh && wine_prefix_start build-windows || exit 1
            ctest --test-dir build-windows --output-on-failure -j"$1" --timeout 300; status=$?
            wine_prefix_stop; exit $status' _ "$JOBS" ||
     fail "Windows unit tests under Wine" wine-unit.log
@@ -160,6 +161,9 @@ if bash scripts/build-windows.sh; then
   else
     fail "Windows end-to-end test build"
   fi
+  # The installer: install, upgrade and uninstall in a Wine prefix of its own.
+  logged wine-installer.log bash scripts/with-x-session.sh bash scripts/test-windows-installer.sh build-windows ||
+    fail "Windows installer under Wine" wine-installer.log
 else
   fail "Windows build"
 fi

@@ -115,6 +115,18 @@ bool can_write_in(const std::string& folder) {
 
 #endif
 
+// The installer's mark beside the program. The folder is UTF-8: on Windows it goes through the
+// wide form, since a narrow path there is read in the ANSI code page.
+bool has_installed_marker(const std::string& folder) {
+    std::error_code error;
+#ifdef _WIN32
+    const fs::path marker = fs::path(to_wide(folder)) / kInstalledMarkerName;
+#else
+    const fs::path marker = fs::path(folder) / kInstalledMarkerName;
+#endif
+    return fs::is_regular_file(marker, error);
+}
+
 }  // namespace
 
 std::string program_files_folder(const std::string& executable_folder) {
@@ -133,6 +145,9 @@ std::string program_files_folder(const std::string& executable_folder) {
 bool is_installed_program_folder(const std::string& folder) {
     const fs::path normal = normal_form(folder);
     if (is_system_bin_folder(normal)) {
+        return true;
+    }
+    if (has_installed_marker(folder)) {
         return true;
     }
     // <prefix>/share/pelmorand, whose <prefix>/bin/pelmorand is the installed program.

@@ -11,10 +11,15 @@ namespace pelmorand {
 // program looked for there. Without a trailing separator.
 std::string program_files_folder(const std::string& executable_folder);
 
+// The file an installer puts beside the program to mark its folder as installed (the Windows
+// installer does, into a folder under the user's own %LOCALAPPDATA% that the user may write).
+inline constexpr const char* kInstalledMarkerName = "pelmorand-installed.txt";
+
 // Whether `folder` belongs to an installed program: a system folder of executables (/usr/bin,
-// /usr/local/bin, …) or the `<prefix>/share/pelmorand` folder of an installed
-// `<prefix>/bin/pelmorand`. Such a folder never receives the user's files, even when the user
-// (root, say) could write there.
+// /usr/local/bin, …), the `<prefix>/share/pelmorand` folder of an installed
+// `<prefix>/bin/pelmorand`, or a folder holding kInstalledMarkerName. Such a folder never
+// receives the user's files, even when the user (root, say) could write there, so that an
+// uninstall or an upgrade never takes them.
 bool is_installed_program_folder(const std::string& folder);
 
 // Where the files the program writes (surf.ini, convert.txt, portal-grant) live.

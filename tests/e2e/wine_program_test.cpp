@@ -31,6 +31,9 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* kInfoTitle = "Info";
+// The lines the Windows program logs when it takes and gives back the session's keep-awake.
+constexpr const char* kKeptAwake = "pelmorand.session: the session is kept awake during the run";
+constexpr const char* kAwakeGivenBack = "pelmorand.session: the session may idle and sleep again";
 
 // The full-screen Win32 window, started through Wine with the test's Wine prefix; ended by its
 // destructor.
@@ -107,6 +110,9 @@ TEST_F(WineProgramTest, AutorunCirclesTheXPointerAndAMoveByHandStopsItWithABell)
     start_with_target();
     ASSERT_TRUE(wait_until([&] { return main_window().minimised(); }, 20s)) << "no autorun";
     ASSERT_TRUE(wait_until([&] { return bells_->count() >= 1; }, 5s)) << "the autorun is silent";
+    // The session is kept awake while the run is on (SetThreadExecutionState, which logs it).
+    EXPECT_TRUE(wait_until([&] { return program_->output().find(kKeptAwake) != std::string::npos; }, 5s))
+        << "no keep-awake during the run";
     ASSERT_TRUE(wait_until([&] { return user_->pointer() != kRestingPlace; }, 10s))
         << "the mover did not move the X pointer";
 
@@ -132,6 +138,8 @@ TEST_F(WineProgramTest, AutorunCirclesTheXPointerAndAMoveByHandStopsItWithABell)
         10s, 100ms);
     EXPECT_TRUE(restored) << "moving the mouse did not stop the run";
     EXPECT_TRUE(wait_until([&] { return bells_->count() >= 2; }, 5s)) << "no bell at the stop";
+    EXPECT_TRUE(wait_until([&] { return program_->output().find(kAwakeGivenBack) != std::string::npos; }, 5s))
+        << "the keep-awake was not given back at the stop";
     // RUN saved the settings it had read: the same bytes the Linux program writes.
     EXPECT_EQ(program_->read_file("surf.ini"), surf_ini_bytes(settings));
 }

@@ -84,6 +84,7 @@ AbsoluteInput absolute_input(ScreenPoint to, ScreenRect virtual_desktop);
 
 }  // namespace pelmorand
 
+#include "desktop/win32/win32_session.h"
 #include "platform/desktop.h"
 #include "platform/steady_clock.h"
 
@@ -96,6 +97,8 @@ public:
         Desktop desktop{pointer_, enter_key_, browser_, clock_, sound_,
                         dialogs_, screen_,    files_,   random_};
         desktop.local_clock = &local_clock_;
+        desktop.keep_awake = &keep_awake_;
+        desktop.session_lock = &session_lock_;
         return desktop;
     }
 
@@ -110,6 +113,8 @@ private:
     Win32ProgramFiles files_;
     FixedSeedRandom random_;
     SystemLocalClock local_clock_;
+    Win32KeepAwake keep_awake_;
+    Win32SessionLock session_lock_;
 };
 
 }  // namespace pelmorand

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ private:
         const layout::ControlLayout* placed;
         HWND window = nullptr;  // none for an indicator: the window paints it
         std::string shown;      // the model's text the control shows now (text boxes, caption)
+        // The check state (options, check boxes) or enabled flag (buttons) the control was last
+        // given; none before the first sync. Only sync_control changes them (the buttons are not
+        // automatic), so a sync that finds the same value sends the control nothing: under Wine
+        // every message to a themed button costs requests to the server, ten times a second.
+        std::optional<int64_t> shown_state;
         const MainWindowBinding* binding = nullptr;  // none for a heading or a label
     };
 

@@ -85,6 +85,22 @@ TEST_F(DataFolderTest, AShareFolderWithoutItsInstalledProgramIsAnOrdinaryFolder)
     EXPECT_EQ(writable_data_folder(folder), folder);
 }
 
+TEST_F(DataFolderTest, AnInstallersMarkBesideTheProgramSendsTheUsersFilesElsewhere) {
+    // A folder the user may write, with the program's files, as the Windows installer leaves it.
+    const std::string folder = root / "Programs/Pelmorand";
+    fs::create_directories(folder);
+    testing::write_file(folder + "/defaultlinks.txt", "x\r\n");
+    testing::write_file(folder + "/" + kInstalledMarkerName, "installed\r\n");
+    EXPECT_EQ(program_files_folder(folder), folder);
+    EXPECT_TRUE(is_installed_program_folder(folder));
+    EXPECT_TRUE(is_installed_program_folder(folder + "/"));
+    EXPECT_EQ(writable_data_folder(folder), config_folder);
+    // A folder of that name is not the mark.
+    const std::string other = root / "copied";
+    fs::create_directories(other + "/" + kInstalledMarkerName);
+    EXPECT_FALSE(is_installed_program_folder(other));
+}
+
 TEST_F(DataFolderTest, SystemFoldersOfProgramsNeverReceiveTheUsersFiles) {
     for (const char* folder : {"/usr/bin", "/usr/bin/", "/bin", "/usr/local/bin", "/usr/games",
                                "/usr/local/bin/../bin"}) {
