@@ -22,7 +22,7 @@ packages=(
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xdg-utils
   fonts-dejavu-core fonts-liberation imagemagick time
   # building and checking the Debian package
-  dpkg-dev debhelper lintian desktop-file-utils appstream
+  dpkg-dev build-essential debhelper lintian desktop-file-utils appstream
 )
 wayland_session=(
   # the session: compositor, media server, the real portal with its GNOME backend, the bus
