@@ -7,7 +7,6 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
-
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
@@ -173,8 +172,9 @@ std::vector<std::string> AccessibleTree::names_under(const Node& root, int depth
 }
 
 std::vector<AccessibleTree::Node> AccessibleTree::find_all(const Node& root,
-                                                          const std::vector<std::string>& roles,
-                                                          const std::string& name_part, int depth) {
+                                                           const std::vector<std::string>& roles,
+                                                           const std::string& name_part,
+                                                           int depth) {
     std::vector<Node> found;
     const std::string own_role = role(root);
     if ((roles.empty() || std::find(roles.begin(), roles.end(), own_role) != roles.end()) &&
@@ -202,8 +202,8 @@ std::vector<std::string> AccessibleTree::actions(const Node& node) {
     }
     const int n = count.arguments().first().value<QDBusVariant>().variant().toInt();
     for (int i = 0; i < n && i < 32; ++i) {
-        QDBusMessage get =
-            QDBusMessage::createMethodCall(node.service, node.path, "org.a11y.atspi.Action", "GetName");
+        QDBusMessage get = QDBusMessage::createMethodCall(node.service, node.path,
+                                                          "org.a11y.atspi.Action", "GetName");
         get.setArguments({i});
         const QDBusMessage reply = bus_.call(get, QDBus::Block, 5000);
         names.push_back(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
@@ -219,8 +219,8 @@ bool AccessibleTree::run_action(const Node& node, const std::string& action) {
     if (it == names.end()) {
         return false;
     }
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(node.service, node.path, "org.a11y.atspi.Action", "DoAction");
+    QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                       "org.a11y.atspi.Action", "DoAction");
     call.setArguments({static_cast<int>(it - names.begin())});
     const QDBusMessage reply = bus_.call(call, QDBus::Block, 5000);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&

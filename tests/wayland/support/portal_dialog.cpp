@@ -63,8 +63,10 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-::testing::AssertionResult wait_for_dialog_picture(GnomeRobot& robot, std::chrono::milliseconds appear) {
-    if (!wait_until([&] { return portal_share_button(robot.frame()).has_value(); }, appear, 100ms)) {
+::testing::AssertionResult wait_for_dialog_picture(GnomeRobot& robot,
+                                                   std::chrono::milliseconds appear) {
+    if (!wait_until([&] { return portal_share_button(robot.frame()).has_value(); }, appear,
+                    100ms)) {
         return ::testing::AssertionFailure() << "the portal dialog did not show";
     }
     return ::testing::AssertionSuccess();
@@ -82,7 +84,8 @@ std::string lower(std::string_view text) {
     }
     if (!wait_until([&] { return !portal_share_button(robot.frame()).has_value(); }, 10s, 50ms)) {
         return ::testing::AssertionFailure()
-               << "the dialog stayed after " << (grant ? names->accept : names->refuse) << " was pressed";
+               << "the dialog stayed after " << (grant ? names->accept : names->refuse)
+               << " was pressed";
     }
     return ::testing::AssertionSuccess();
 }
@@ -110,8 +113,9 @@ std::optional<PortalDialogNames> portal_dialog_names() {
     return portal_dialog_names(env("XDG_CURRENT_DESKTOP"));
 }
 
-::testing::AssertionResult answer_portal_dialog(AccessibleTree& tree, const PortalDialogNames& names,
-                                                bool grant, std::chrono::milliseconds appear) {
+::testing::AssertionResult answer_portal_dialog(AccessibleTree& tree,
+                                                const PortalDialogNames& names, bool grant,
+                                                std::chrono::milliseconds appear) {
     const std::string& button_name = grant ? names.accept : names.refuse;
     const bool needs_switch = grant && !names.interaction_switch.empty();
     std::optional<Node> button;
@@ -138,8 +142,9 @@ std::optional<PortalDialogNames> portal_dialog_names() {
     }
     if (interaction && !tree.has_state(*interaction, AccessibleTree::State::Checked)) {
         if (!toggle(tree, *interaction) ||
-            !wait_until([&] { return tree.has_state(*interaction, AccessibleTree::State::Checked); },
-                        5s, 50ms)) {
+            !wait_until(
+                [&] { return tree.has_state(*interaction, AccessibleTree::State::Checked); }, 5s,
+                50ms)) {
             return ::testing::AssertionFailure()
                    << "\"" << names.interaction_switch << "\" did not switch on";
         }
@@ -165,11 +170,13 @@ std::optional<Rect> portal_share_button(const Frame& frame) {
     return top;
 }
 
-::testing::AssertionResult accept_portal_dialog(GnomeRobot& robot, std::chrono::milliseconds appear) {
+::testing::AssertionResult accept_portal_dialog(GnomeRobot& robot,
+                                                std::chrono::milliseconds appear) {
     return answer_gnome_dialog(robot, true, appear);
 }
 
-::testing::AssertionResult refuse_portal_dialog(GnomeRobot& robot, std::chrono::milliseconds appear) {
+::testing::AssertionResult refuse_portal_dialog(GnomeRobot& robot,
+                                                std::chrono::milliseconds appear) {
     return answer_gnome_dialog(robot, false, appear);
 }
 

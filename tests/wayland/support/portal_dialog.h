@@ -34,8 +34,9 @@ std::optional<PortalDialogNames> portal_dialog_names();
 // Waits up to `appear` for the dialog's controls, then either switches pointer control on (when
 // it is off) and presses the accepting button, or presses the declining one. Does not wait for
 // the dialog to go.
-::testing::AssertionResult answer_portal_dialog(AccessibleTree& tree, const PortalDialogNames& names,
-                                                bool grant, std::chrono::milliseconds appear);
+::testing::AssertionResult answer_portal_dialog(AccessibleTree& tree,
+                                                const PortalDialogNames& names, bool grant,
+                                                std::chrono::milliseconds appear);
 
 // Where the GNOME dialog's Share button is on the picture, while the dialog shows.
 std::optional<Rect> portal_share_button(const Frame& frame);
