@@ -23,7 +23,7 @@ packages=(
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xdg-utils
   fonts-dejavu-core fonts-liberation imagemagick time
   # building and checking the Debian package
-  dpkg-dev lintian desktop-file-utils appstream
+  dpkg-dev debhelper lintian desktop-file-utils appstream
 )
 wayland_session=(
   # the session: compositor, media server, the real portal with its GNOME backend, the bus
@@ -55,6 +55,8 @@ done
 if ((${#missing[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another installation in progress (a second test run sharing a release root) is waited for.
+  apt=("${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600)
+  "${apt[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
