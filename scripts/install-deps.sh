@@ -2,7 +2,8 @@
 # Installs every Debian package the build, the program and the tests need, or only the packages
 # named as arguments (e.g. scripts/build-windows.sh passes the cross-build's), or with
 # --wayland-session those of the end-to-end tests on a headless GNOME session
-# (scripts/with-gnome-session.sh). Safe to run again.
+# (scripts/with-gnome-session.sh), or with --kde-session those of the on-demand KDE Plasma session
+# (scripts/with-kde-session.sh). Safe to run again.
 set -euo pipefail
 
 packages=(
@@ -33,8 +34,16 @@ wayland_session=(
   # the desktop's event sounds
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop
 )
+kde_session=(
+  # the on-demand KDE Plasma 6 session (scripts/with-kde-session.sh, in a newer release's root):
+  # KWin, the media server, the real portal with its KDE backend, the bus, the accessibility bus
+  kwin-wayland pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-kde
+  dbus-daemon dbus-bin at-spi2-core qt6-wayland
+)
 if [ "${1:-}" = --wayland-session ]; then
   packages=("${wayland_session[@]}")
+elif [ "${1:-}" = --kde-session ]; then
+  packages=("${kde_session[@]}")
 elif (($#)); then
   packages=("$@")
 fi
