@@ -5,6 +5,7 @@
 // sounds were played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <set>
