@@ -165,6 +165,14 @@ fi
   exit 1
 }
 
+# The development release's Release file is valid for a week only: a mirror that serves a
+# snapshot of it serves it expired, and apt would refuse it. Its signature is still checked.
+case $release in
+  sid | unstable)
+    printf 'Acquire::Check-Valid-Until "false";\n' >"$root/etc/apt/apt.conf.d/80pelmorand-snapshot"
+    ;;
+esac
+
 # The namespace's first process is unshare's child. This script asks it to stop when asked
 # itself (and unshare's --kill-child does if unshare is ended first), then waits for it.
 unshare --mount --pid --fork --kill-child=TERM --mount-proc --propagation private \
