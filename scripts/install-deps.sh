@@ -2,7 +2,8 @@
 # Installs every Debian package the build, the program and the tests need, or only the packages
 # named as arguments (e.g. scripts/build-windows.sh passes the cross-build's), or with
 # --wayland-session those of the end-to-end tests on a headless GNOME session
-# (scripts/with-gnome-session.sh). Safe to run again.
+# (scripts/with-gnome-session.sh), or with --kde-session those of the on-demand KDE Plasma session
+# (scripts/with-kde-session.sh). Safe to run again.
 set -euo pipefail
 
 packages=(
@@ -26,7 +27,7 @@ packages=(
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xdg-utils
   fonts-dejavu-core fonts-liberation imagemagick time
   # building and checking the Debian package
-  dpkg-dev lintian desktop-file-utils appstream
+  dpkg-dev build-essential debhelper lintian desktop-file-utils appstream
 )
 wayland_session=(
   # the session: compositor, media server, the real portal with its GNOME backend, the bus
@@ -37,8 +38,16 @@ wayland_session=(
   # the desktop's event sounds
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop
 )
+kde_session=(
+  # the on-demand KDE Plasma 6 session (scripts/with-kde-session.sh, in a newer release's root):
+  # KWin, the media server, the real portal with its KDE backend, the bus, the accessibility bus
+  kwin-wayland pipewire pipewire-bin wireplumber xdg-desktop-portal xdg-desktop-portal-kde
+  dbus-daemon dbus-bin at-spi2-core qt6-wayland
+)
 if [ "${1:-}" = --wayland-session ]; then
   packages=("${wayland_session[@]}")
+elif [ "${1:-}" = --kde-session ]; then
+  packages=("${kde_session[@]}")
 elif (($#)); then
   packages=("$@")
 fi
@@ -50,6 +59,8 @@ done
 if ((${#missing[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another installation in progress (a second test run sharing a release root) is waited for.
+  apt=("${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600)
+  "${apt[@]}" update -qq
+  DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi

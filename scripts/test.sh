@@ -3,7 +3,9 @@
 # X server, end-to-end tests on a private headless GNOME session (Wayland), the Debian package built, checked and its installed program run on a private X
 # server, the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # a bounded fuzzing run of every parser, and the Windows build (cross-built with MinGW-w64) with
-# its unit tests and end-to-end tests under Wine. Installs what it needs first.
+# its unit tests and end-to-end tests under Wine; and in a minimal Debian 13 root
+# (scripts/test-release.sh trixie) the Debian package built with its unit and widget tests,
+# installed, and the GNOME 48 end-to-end tests on it. Installs what it needs first.
 #   --quick       only the build, the unit and widget tests and the end-to-end tests on Xvfb: a
 #                 working loop of a few minutes (the full command stays the gate)
 #   FUZZ_SECONDS  seconds each fuzzer runs (default 30)
@@ -107,6 +109,12 @@ if deb=$(PELMORAND_BUILD_DIR=build bash scripts/package.sh | tail -1) && [ -f "$
 else
   fail "package build and checks"
 fi
+
+stage "Debian 13 (trixie) in a minimal root: the Debian package built there, installed, on GNOME 48"
+# scripts/test-release.sh: the packages, the package built the Debian way with its unit and widget
+# tests, installed with apt-get, and the GNOME end-to-end tests on the installed program.
+GNOME_SESSION_LOGS=$logs/gnome-session-trixie logged release-trixie.log \
+  bash scripts/test-release.sh trixie || fail "Debian 13 root (scripts/test-release.sh trixie)" release-trixie.log
 
 stage "unit and widget tests under ASan + UBSan"
 # Only what this stage runs: no end-to-end tests, no benchmarks.

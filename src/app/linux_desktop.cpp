@@ -1,14 +1,15 @@
 #include "app/linux_desktop.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <cstdlib>
 #include <cstring>
 
+#include "desktop/wayland/dialog_wording.h"
 #include "desktop/wayland/idle_notify.h"
 #include "desktop/wayland/mutter_idle_monitor.h"
 #include "desktop/wayland/portal_session.h"
@@ -69,14 +70,6 @@ constexpr const char* kWaylandProblem =
     "session, or log out and log in again with an X11 session (on the login screen choose, for "
     "example, \"GNOME on Xorg\"), then start the program again.";
 
-constexpr const char* kFirstRunMessage =
-    "To keep the computer busy on this desktop, Pelmorand asks the desktop once per run for "
-    "permission to move the mouse pointer and to read where it is.\n\n"
-    "In the dialog that follows, choose the monitor, switch on \"Allow remote interaction\" and "
-    "press \"Share\". While a run is on, the desktop shows that the screen is being shared: "
-    "that is how Pelmorand sees where the pointer is, so that moving the mouse ends the run. "
-    "Nothing is recorded or sent anywhere.";
-
 }  // namespace
 
 DesktopCheck check_desktop() {
@@ -130,11 +123,18 @@ LinuxDesktop::LinuxDesktop(WaylandPortalCheck portals)
     // has no folder of their own for it.
     const std::string grant_file =
         join_path(writable_data_folder(files_.program_folder()), "portal-grant");
-    wayland_ = std::make_unique<WaylandInput>(portals.remote_desktop_version, grant_file, [] {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Pelmorand"),
-                        QString::fromUtf8(kFirstRunMessage), QMessageBox::Ok);
-        box.exec();
-    }, std::move(portals.idle_time));
+    // The messages about the portal's dialog name the controls of this desktop's dialog.
+    const char* current_desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    const PortalDesktop desktop =
+        portal_desktop_from(current_desktop != nullptr ? current_desktop : "");
+    wayland_ = std::make_unique<WaylandInput>(
+        portals.remote_desktop_version, desktop, grant_file,
+        [desktop] {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Pelmorand"),
+                            QString::fromStdString(first_dialog_message(desktop)), QMessageBox::Ok);
+            box.exec();
+        },
+        std::move(portals.idle_time));
 }
 
 Desktop LinuxDesktop::bundle() {

@@ -30,8 +30,13 @@ ControlLayout label(const char* name, const char* caption, TwipsRect rect, int i
     return control(Role::Decoration, index, Kind::Label, name, caption, rect);
 }
 
+// The number of controls below, so that the table is made in one allocation (growing it step by
+// step also makes GCC 14 see writes past the first small allocations, -Wstringop-overflow).
+constexpr std::size_t kControlCount = 13 + 2 + 2 + 6 * 6 + 3 + 5;
+
 std::vector<ControlLayout> build_controls() {
     std::vector<ControlLayout> c;
+    c.reserve(kControlCount);
     // Surfing.
     c.push_back(heading("surfingHeading", "Pagewisp", {240, 120, 1575, 375}));
     c.push_back(control(Role::HtmlListOption, -1, Kind::Option, "htmlListOption", "HTML- list",
@@ -92,6 +97,9 @@ std::vector<ControlLayout> build_controls() {
                  "Autorun disabled", {600, 7560, 2175, 195}));
     c.push_back(control(Role::RunButton, -1, Kind::Button, "runButton", "RUN", {4560, 7080, 1455, 615},
                  nullptr, {Face::Arial, 15.75, true}));
+    if (c.size() != kControlCount) {
+        throw std::logic_error("the main window's control count is out of date");
+    }
     return c;
 }
 

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "pelmorand/version.h"
 #include "tests/ui/ui_harness.h"
 #include "ui/qt/client_area.h"

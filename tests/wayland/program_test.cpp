@@ -5,6 +5,7 @@
 // sounds were played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <set>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "tests/e2e/support/mover_support.h"
+#include "tests/wayland/support/portal_client.h"
 #include "tests/wayland/support/portal_dialog.h"
 #include "tests/wayland/support/program_on_gnome.h"
 #include "tests/wayland/support/target_window.h"
@@ -48,7 +50,7 @@ protected:
         window_at_ = std::chrono::steady_clock::now();
         ASSERT_TRUE(grant_the_run(60s, &messages_)) << program_->output();
         asked_after_ = std::chrono::steady_clock::now() - window_at_;
-        // The robot left the pointer on the dialog's Share button.
+        // Where the pointer rests when the run begins.
         const std::optional<Point> after_the_grant = robot_->pointer();
         ASSERT_TRUE(main_window_goes_away()) << "no run after the grant";
         ASSERT_TRUE(wait_until([&] { return robot_->pointer() != after_the_grant; }, 10s))
@@ -127,6 +129,47 @@ TEST_F(AGrantedRun, AMoveOfTheUsersHandStopsItWithABeepAndTheWindowBack) {
     const auto left_at = robot_->pointer();
     EXPECT_FALSE(wait_until([&] { return robot_->pointer() != left_at; }, 1500ms))
         << "the program moved the pointer after the stop";
+}
+
+// The portal keeps a grant from one session to the next from RemoteDesktop version 2 on (GNOME
+// 46+, Plasma 6): the program offers it back, so the next run starts without the dialog. An
+// older portal (GNOME 43's, version 1) asks at every run. What to expect comes from the version
+// of the portal the session runs.
+TEST_F(AGrantedRun, TheNextRunAsksAgainOnlyWhereThePortalCannotKeepTheGrant) {
+    const std::optional<unsigned> version = remote_desktop_portal_version();
+    ASSERT_TRUE(version.has_value()) << "the RemoteDesktop portal does not tell its version";
+    const bool keeps_grants = *version >= 2;
+    std::cout << "RemoteDesktop portal version " << *version << ": "
+              << (keeps_grants ? "grants kept" : "a dialog every run") << "\n";
+    ASSERT_TRUE(move_the_mouse_until_the_run_stops()) << "the run did not stop";
+    const std::optional<std::string> grant = program_->read_file("portal-grant");
+    if (keeps_grants) {
+        ASSERT_TRUE(grant.has_value() && grant->size() >= 8)
+            << "no grant kept after a granted run: " << grant.value_or("(no file)");
+    }
+
+    const std::optional<Point> left_at = robot_->pointer();
+    ASSERT_TRUE(press_control(layout::Role::RunButton));
+    // The window goes away at once; the run's portal session (and any dialog) follows.
+    bool dialog_seen = false;
+    const auto mover_moves = [&] {
+        dialog_seen = dialog_seen || portal_share_button(robot_->frame()).has_value();
+        return !dialog_seen && robot_->pointer() != left_at;
+    };
+    if (keeps_grants) {
+        EXPECT_TRUE(wait_until(mover_moves, 20s, 50ms))
+            << "no run began after RUN" << (dialog_seen ? ": the portal asked again" : "");
+        EXPECT_FALSE(dialog_seen) << "the portal asked again although it keeps grants";
+        EXPECT_NE(program_->read_file("portal-grant"), grant) << "the used grant was not replaced";
+    } else {
+        ASSERT_TRUE(wait_until([&] { return portal_share_button(robot_->frame()).has_value(); },
+                               20s, 50ms))
+            << "no dialog on a portal that keeps no grant"
+            << (robot_->pointer() != left_at ? " (the pointer moved)" : "");
+        ASSERT_TRUE(accept_portal_dialog(*robot_, 5s));
+        dialog_seen = false;
+        EXPECT_TRUE(wait_until(mover_moves, 20s, 50ms)) << "no run after the second grant";
+    }
 }
 
 TEST_F(ProgramOnGnomeTest, ARunClicksAWaylandWindowAtTheCapturedPositions) {
@@ -252,7 +295,7 @@ TEST_F(ProgramOnGnomeTest, ARefusedDialogGivesAMessageNoRunAndNoNewQuestion) {
     given_settings({.autorun_seconds = "2"});
     start_and_wait_for_window();
     ASSERT_TRUE(refuse_the_run(60s)) << program_->output();
-    const std::optional<Point> left_at = robot_->pointer();  // where the Cancel button was
+    const std::optional<Point> left_at = robot_->pointer();
     // The message box comes into the accessibility tree before its text: wait for the text.
     std::optional<std::vector<std::string>> message;
     ASSERT_TRUE(wait_until(

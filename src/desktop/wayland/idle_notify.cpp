@@ -1,8 +1,9 @@
 #include "desktop/wayland/idle_notify.h"
 
-#include <QLoggingCategory>
 #include <wayland-client.h>
 
+#include <QLoggingCategory>
+#include <algorithm>
 #include <cstring>
 
 #include "ext-idle-notify-v1-client-protocol.h"
@@ -16,13 +17,15 @@ Q_LOGGING_CATEGORY(idle_log, "pelmorand.wayland", QtWarningMsg)
 
 struct IdleNotifyListeners {
     static void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
-                       uint32_t) {
+                       uint32_t version) {
         auto* self = static_cast<IdleNotify*>(data);
         if (std::strcmp(interface, wl_seat_interface.name) == 0 && self->seat_ == nullptr) {
             self->seat_ = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
         } else if (std::strcmp(interface, ext_idle_notifier_v1_interface.name) == 0) {
+            // Version 2 where offered: its input-only notification is the one the autorun means.
             self->notifier_ = static_cast<ext_idle_notifier_v1*>(
-                wl_registry_bind(registry, name, &ext_idle_notifier_v1_interface, 1));
+                wl_registry_bind(registry, name, &ext_idle_notifier_v1_interface,
+                                 std::min<uint32_t>(version, IdleNotify::kInputOnlySince)));
         }
     }
     static void global_remove(void*, wl_registry*, uint32_t) {}
@@ -60,8 +63,17 @@ std::unique_ptr<IdleNotify> IdleNotify::connect() {
         return nullptr;
     }
     idle->clock_.start();
-    idle->notification_ = ext_idle_notifier_v1_get_idle_notification(
-        idle->notifier_, static_cast<uint32_t>(kThresholdSeconds * 1000), idle->seat_);
+    // Version 1's notification honours idle inhibitors: while a video plays (or the program's
+    // own keep-awake holds one) it would never report the user idle. Version 2's counts input only.
+    const auto threshold_ms = static_cast<uint32_t>(kThresholdSeconds * 1000);
+    idle->input_only_ = ext_idle_notifier_v1_get_version(idle->notifier_) >= kInputOnlySince;
+    idle->notification_ = idle->input_only_ ? ext_idle_notifier_v1_get_input_idle_notification(
+                                                  idle->notifier_, threshold_ms, idle->seat_)
+                                            : ext_idle_notifier_v1_get_idle_notification(
+                                                  idle->notifier_, threshold_ms, idle->seat_);
+    qCInfo(idle_log) << "idle time from ext-idle-notify version"
+                     << ext_idle_notifier_v1_get_version(idle->notifier_)
+                     << (idle->input_only_ ? "(input only)" : "(idle inhibitors hold it)");
     ext_idle_notification_v1_add_listener(idle->notification_, &kNotificationListener, idle.get());
     wl_display_flush(idle->display_);
     idle->readable_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(idle->display_),

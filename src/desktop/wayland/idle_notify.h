@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <cstdint>
 #include <memory>
 
 #include "desktop/wayland/idle_estimate.h"
@@ -28,6 +29,11 @@ public:
 
     // Seconds since the user's last input; 0 while less than the threshold has passed.
     double idle_seconds() override;
+    // Whether the compositor counts only input (version 2's notification), not idle inhibitors.
+    bool input_only() const { return input_only_; }
+
+    // The protocol's version that has the input-only notification.
+    static constexpr uint32_t kInputOnlySince = 2;
 
 private:
     IdleNotify() = default;
@@ -40,6 +46,7 @@ private:
     wl_seat* seat_ = nullptr;
     ext_idle_notifier_v1* notifier_ = nullptr;
     ext_idle_notification_v1* notification_ = nullptr;
+    bool input_only_ = false;
     std::unique_ptr<QSocketNotifier> readable_;
     QElapsedTimer clock_;
     IdleEstimate estimate_;

@@ -213,10 +213,10 @@ void PortalSession::request_answered(uint response, const QVariantMap& results) 
         return;
     }
     if (response == 1) {
-        fail(QStringLiteral(
-            "You did not allow Pelmorand to move the mouse pointer, so no run was started. To "
-            "start one, press RUN again and in the desktop's dialog switch on \"Allow remote "
-            "interaction\" and press \"Share\"."));
+        // The user's answer: the session machine words it for the desktop's dialog.
+        if (finish(QStringLiteral("the user declined in the dialog")) && answers_.declined) {
+            answers_.declined();
+        }
         return;
     }
     if (response != 0) {
@@ -320,14 +320,20 @@ void PortalSession::session_closed(const QVariantMap&) {
     fail(QStringLiteral("The desktop ended the screen sharing, so the run was ended."));
 }
 
-void PortalSession::fail(const QString& why) {
+bool PortalSession::finish(const QString& why) {
     if (finished_) {
-        return;
+        return false;
     }
     finished_ = true;
     qCInfo(portal_log) << why;
     pointer_calls_.clear();
-    answers_.failed(why.toStdString());
+    return true;
+}
+
+void PortalSession::fail(const QString& why) {
+    if (finish(why)) {
+        answers_.failed(why.toStdString());
+    }
 }
 
 void PortalSession::move_pointer(LogicalPoint to) {

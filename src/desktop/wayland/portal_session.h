@@ -63,6 +63,8 @@ private:
     void created(const QVariantMap& results);
     void sources_selected();
     void devices_selected();
+    // Marks the session finished (false when it already was) and logs why.
+    bool finish(const QString& why);
     void fail(const QString& why);
     void send_next_pointer_call();
 

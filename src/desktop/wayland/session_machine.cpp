@@ -74,6 +74,11 @@ void SessionMachine::ask(uint64_t number) {
                           if (current(number)) {
                               fail(why);
                           }
+                      },
+                      [this, number] {
+                          if (current(number)) {
+                              fail(dialog_declined_message(parts_.desktop));
+                          }
                       }});
     portal_->start(token);
 }
@@ -84,10 +89,7 @@ void SessionMachine::started(uint64_t number, const DBusDict& results) {
     }
     const PortalStart start = decode_start_reply(results);
     if (!start.pointer_allowed()) {
-        fail(
-            "The desktop shares the screen but did not allow Pelmorand to move the mouse "
-            "pointer, so no run was started. Press RUN again and in the desktop's dialog switch "
-            "on \"Allow remote interaction\".");
+        fail(pointer_not_allowed_message(parts_.desktop));
         return;
     }
     if (start.stream_node == 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/wayland/dbus_value.h"
+#include "desktop/wayland/dialog_wording.h"
 #include "desktop/wayland/grant_store.h"
 #include "desktop/wayland/pointer_echo.h"
 #include "desktop/wayland/shared_monitor.h"
@@ -23,6 +24,8 @@ struct PortalAnswers {
         remote_opened;  // the stream's PipeWire remote; the fd is handed over
     // The desktop refused or ended the session: a sentence for the user, "" when none is needed.
     std::function<void(const std::string& why)> failed;
+    // The user declined in the desktop's dialog.
+    std::function<void()> declined;
 };
 
 // One remote-desktop session of the desktop portal (with a screencast of one monitor).
@@ -79,6 +82,7 @@ public:
 
     struct Parts {
         unsigned remote_desktop_version = 0;  // 2 and later keep the user's grant
+        PortalDesktop desktop = PortalDesktop::Other;  // whose dialog the messages describe
         GrantStore grant{""};
         std::function<void()> tell_first;  // the one-time message before the first dialog
         std::function<std::unique_ptr<PortalConnection>(PortalAnswers)> connect_portal;

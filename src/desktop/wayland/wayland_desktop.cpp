@@ -20,13 +20,14 @@ constexpr int kWatchdogMs = 500;
 
 }  // namespace
 
-WaylandInput::WaylandInput(unsigned remote_desktop_version, std::string grant_file,
-                           std::function<void()> tell_first,
+WaylandInput::WaylandInput(unsigned remote_desktop_version, PortalDesktop desktop,
+                           std::string grant_file, std::function<void()> tell_first,
                            std::unique_ptr<IdleTimeSource> idle_time)
     : idle_time_(std::move(idle_time)) {
     clock_.start();
     SessionMachine::Parts parts;
     parts.remote_desktop_version = remote_desktop_version;
+    parts.desktop = desktop;
     parts.grant = GrantStore(std::move(grant_file));
     parts.tell_first = std::move(tell_first);
     parts.connect_portal = [remote_desktop_version](PortalAnswers answers) {

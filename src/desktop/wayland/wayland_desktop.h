@@ -34,8 +34,9 @@ class WaylandInput final : public QObject,
 public:
     // `grant_file`: where the portal's restore token is kept (and whether the user has been told
     // once what the portal's dialog asks). `tell_first`: shows that one-time message.
-    // `idle_time`: where the session's idle time comes from.
-    WaylandInput(unsigned remote_desktop_version, std::string grant_file,
+    // `idle_time`: where the session's idle time comes from. `desktop`: whose dialog the
+    // messages after it describe.
+    WaylandInput(unsigned remote_desktop_version, PortalDesktop desktop, std::string grant_file,
                  std::function<void()> tell_first, std::unique_ptr<IdleTimeSource> idle_time);
     // Closes the stream and then the portal session before the program goes on to end.
     ~WaylandInput() override;

@@ -59,7 +59,10 @@ std::string stub_bin_folder() {
 }
 
 std::string ProgramUnderTest::built_program() {
-    return PELMORAND_E2E_PROGRAM;
+    // PELMORAND_PROGRAM names another program to test in place of the built one: an installed
+    // package's (/usr/bin/pelmorand).
+    const std::string chosen = env_or("PELMORAND_PROGRAM", "");
+    return chosen.empty() ? PELMORAND_E2E_PROGRAM : chosen;
 }
 
 namespace {

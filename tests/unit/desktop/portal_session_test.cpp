@@ -105,6 +105,7 @@ class FakePortal final : public QDBusVirtualObject {
 public:
     bool answer_elsewhere = false;  // requests answer at a path of the portal's choosing
     QVariantMap start_results;
+    uint start_response = 0;  // Start's answer: 0 granted, 1 the user declined, 2 other
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -144,6 +145,7 @@ public:
                 : QStringLiteral("%1/request/%2/%3").arg(kPath, sender, token);
         bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
         QVariantMap results;
+        uint code = 0;
         if (member == QLatin1String("CreateSession")) {
             results[QStringLiteral("session_handle")] =
                 QStringLiteral("%1/session/%2/%3")
@@ -151,13 +153,14 @@ public:
                          options.value(QStringLiteral("session_handle_token")).toString());
         } else if (member == QLatin1String("Start")) {
             results = start_results;
+            code = start_response;
         }
         // Later, as the user's dialog would: the caller has heard the handle by then.
-        QTimer::singleShot(50, [bus, handle, results]() mutable {
+        QTimer::singleShot(50, [bus, handle, results, code]() mutable {
             QDBusMessage response =
                 QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"),
                                            QStringLiteral("Response"));
-            response << 0u << results;
+            response << code << results;
             bus.send(response);
         });
         return true;
@@ -224,6 +227,7 @@ protected:
     void SetUp() override {
         fake().answer_elsewhere = false;
         fake().start_results = {};
+        fake().start_response = 0;
     }
     static FakePortal& fake() { return *PrivateBus::fake_; }
     std::unique_ptr<PortalSession> open_session() {
@@ -233,7 +237,8 @@ protected:
                                  remote = fd;
                                  ::close(fd);
                              },
-                             [this](const std::string& why) { failed = why; }});
+                             [this](const std::string& why) { failed = why; },
+                             [this] { declined = true; }});
     }
     // Whether a Close call reached the portal at a path containing `what` (and was answered).
     bool closed(const QString& what, bool answered = false) const {
@@ -250,6 +255,7 @@ protected:
     std::optional<DBusDict> started;
     std::optional<int> remote;
     std::optional<std::string> failed;
+    bool declined = false;
 };
 
 QVariantMap documented_start(QVariant position = QVariant::fromValue(IntPair{1920, 0})) {
@@ -272,6 +278,29 @@ TEST_F(PortalSessionTest, AGrantedSessionHandsOverItsStartAnswerAndItsStream) {
     EXPECT_EQ(start.restore_token, "tok-7");
     session->open_remote(57);
     EXPECT_TRUE(wait_until([this] { return remote.has_value(); }));
+}
+
+// The user's "no" in the dialog is told apart from the portal's own refusals: only the session
+// machine knows the desktop whose dialog its message describes.
+TEST_F(PortalSessionTest, TheUsersNoInTheDialogIsToldApartFromOtherRefusals) {
+    const struct {
+        const char* name;
+        uint response;
+        bool declined;
+    } rows[] = {{"the user declined", 1, true}, {"the portal could not", 2, false}};
+    for (const auto& row : rows) {
+        started.reset();
+        failed.reset();
+        declined = false;
+        fake().start_response = row.response;
+        fake().start_results = documented_start();
+        auto session = open_session();
+        session->start("");
+        ASSERT_TRUE(wait_until([this] { return started || failed || declined; })) << row.name;
+        EXPECT_FALSE(started) << row.name;
+        EXPECT_EQ(declined, row.declined) << row.name;
+        EXPECT_EQ(failed.has_value(), !row.declined) << row.name;
+    }
 }
 
 TEST_F(PortalSessionTest, ARequestAnsweredAtAnotherPathIsFollowedThere) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -97,6 +98,7 @@ public:
     void make(unsigned version = 2) {
         SessionMachine::Parts parts;
         parts.remote_desktop_version = version;
+        parts.desktop = PortalDesktop::Gnome;
         parts.grant = GrantStore(grant_path_);
         parts.tell_first = [this] { ++told_; };
         parts.connect_portal = [this](PortalAnswers answers) {
@@ -273,6 +275,10 @@ TEST_F(SessionMachineTest, EachWayTheDesktopEndsASessionGivesItsSentenceAndClose
     const Row rows[] = {
         {"the dialog refused", [](SessionMachineTest& t) { t.sessions_[0].failed("refused"); },
          "refused"},
+        {"the user declined in the dialog", [](SessionMachineTest& t) { t.sessions_[0].declined(); },
+         "You did not allow Pelmorand to move the mouse pointer, so no run was started. To start "
+         "one, press RUN again and in the desktop's dialog choose the monitor, switch on \"Allow "
+         "remote interaction\" and press \"Share\"."},
         {"the pointer not allowed", start_with(with("devices", u32(1))),
          "The desktop shares the screen but did not allow Pelmorand to move the mouse pointer, so "
          "no run was started. Press RUN again and in the desktop's dialog switch on \"Allow "

@@ -7,7 +7,7 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
-
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -169,6 +169,78 @@ std::vector<std::string> AccessibleTree::names_under(const Node& root, int depth
         }
     }
     return names;
+}
+
+std::vector<AccessibleTree::Node> AccessibleTree::find_all(const Node& root,
+                                                           const std::vector<std::string>& roles,
+                                                           const std::string& name_part,
+                                                           int depth) {
+    std::vector<Node> found;
+    const std::string own_role = role(root);
+    if ((roles.empty() || std::find(roles.begin(), roles.end(), own_role) != roles.end()) &&
+        lower(name(root)).find(lower(name_part)) != std::string::npos) {
+        found.push_back(root);
+    }
+    if (depth > 0) {
+        for (const Node& child : children(root)) {
+            for (Node& n : find_all(child, roles, name_part, depth - 1)) {
+                found.push_back(std::move(n));
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> AccessibleTree::actions(const Node& node) {
+    QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                       "org.freedesktop.DBus.Properties", "Get");
+    call.setArguments({QString("org.a11y.atspi.Action"), QString("NActions")});
+    const QDBusMessage count = bus_.call(call, QDBus::Block, 5000);
+    std::vector<std::string> names;
+    if (count.type() != QDBusMessage::ReplyMessage || count.arguments().isEmpty()) {
+        return names;
+    }
+    const int n = count.arguments().first().value<QDBusVariant>().variant().toInt();
+    for (int i = 0; i < n && i < 32; ++i) {
+        QDBusMessage get = QDBusMessage::createMethodCall(node.service, node.path,
+                                                          "org.a11y.atspi.Action", "GetName");
+        get.setArguments({i});
+        const QDBusMessage reply = bus_.call(get, QDBus::Block, 5000);
+        names.push_back(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                            ? reply.arguments().first().toString().toStdString()
+                            : std::string());
+    }
+    return names;
+}
+
+bool AccessibleTree::run_action(const Node& node, const std::string& action) {
+    const std::vector<std::string> names = actions(node);
+    const auto it = std::find(names.begin(), names.end(), action);
+    if (it == names.end()) {
+        return false;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
+                                                       "org.a11y.atspi.Action", "DoAction");
+    call.setArguments({static_cast<int>(it - names.begin())});
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().first().toBool();
+}
+
+bool AccessibleTree::has_state(const Node& node, State state) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(node.service, node.path, kAccessible, "GetState");
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return false;
+    }
+    // Two 32-bit words of state bits (au), the first holding states 0..31.
+    const QVariant value = reply.arguments().first();
+    const QList<uint> words = value.canConvert<QDBusArgument>()
+                                  ? qdbus_cast<QList<uint>>(value.value<QDBusArgument>())
+                                  : value.value<QList<uint>>();
+    const int bit = static_cast<int>(state);
+    return words.size() > bit / 32 && (words[bit / 32] >> (bit % 32) & 1U) != 0;
 }
 
 bool AccessibleTree::press(const Node& node) {

@@ -42,8 +42,20 @@ public:
                              const std::string& name_part, int depth = 12);
     // Every non-empty name under `root`, depth first.
     std::vector<std::string> names_under(const Node& root, int depth = 12);
+    // Every node under `root` (depth first, `root` included) whose role is one of `roles` (any
+    // when empty) and whose name contains `name_part`, case ignored.
+    std::vector<Node> find_all(const Node& root, const std::vector<std::string>& roles,
+                               const std::string& name_part, int depth = 12);
     // Runs the node's first action (a button's press, a menu entry's trigger).
     bool press(const Node& node);
+    // The names of the node's actions, in their order ("click", "toggle", …); none when the node
+    // has no Action interface.
+    std::vector<std::string> actions(const Node& node);
+    // Runs the node's action called `action`; false when it has none of that name or it fails.
+    bool run_action(const Node& node, const std::string& action);
+    // Whether the node's state set holds `state` (false when the state cannot be read).
+    enum class State { Checked = 4, Showing = 25, Visible = 30 };
+    bool has_state(const Node& node, State state);
 
 private:
     QDBusConnection bus_;

@@ -7,6 +7,24 @@
 
 namespace pelmorand::wayland_e2e {
 
+std::optional<unsigned> remote_desktop_portal_version() {
+    QDBusMessage get = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop",
+                                                      "/org/freedesktop/portal/desktop",
+                                                      "org.freedesktop.DBus.Properties", "Get");
+    get.setArguments({QString("org.freedesktop.portal.RemoteDesktop"), QString("version")});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 25000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return std::nullopt;
+    }
+    bool is_number = false;
+    const unsigned version =
+        reply.arguments().first().value<QDBusVariant>().variant().toUInt(&is_number);
+    if (!is_number) {
+        return std::nullopt;
+    }
+    return version;
+}
+
 namespace {
 
 constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
@@ -74,8 +92,9 @@ void PortalRemoteDesktopClient::request(Step step, const QString& interface, con
     }
 }
 
-void PortalRemoteDesktopClient::begin() {
+void PortalRemoteDesktopClient::begin(bool with_stream) {
     outcome_.reset();
+    with_stream_ = with_stream;
     static int sessions = 0;
     token_ = ++sessions;
     request(Step::CreateSession, kRemoteDesktop, "CreateSession", {},
@@ -98,6 +117,11 @@ void PortalRemoteDesktopClient::on_response(uint response, const QVariantMap& re
                     {{"types", QVariant::fromValue(uint(1 | 2))}});
             break;
         case Step::SelectDevices:
+            if (!with_stream_) {
+                request(Step::Start, kRemoteDesktop, "Start",
+                        {QVariant::fromValue(QDBusObjectPath(session_)), QString("")}, {});
+                break;
+            }
             // One monitor, the pointer as metadata (4) as the program asks for it.
             request(Step::SelectSources, kScreenCast, "SelectSources",
                     {QVariant::fromValue(QDBusObjectPath(session_))},
@@ -145,6 +169,32 @@ bool PortalRemoteDesktopClient::move_pointer(double x, double y) {
     call.setArguments({QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap{},
                        QVariant::fromValue(uint(*outcome_->stream_node)), x, y});
     return bus().call(call, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+}
+
+bool PortalRemoteDesktopClient::move_pointer_by(double dx, double dy) {
+    if (!outcome_ || outcome_->response != 0 || session_.isEmpty()) {
+        return false;
+    }
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kPortal, kPortalPath, kRemoteDesktop, "NotifyPointerMotion");
+    call.setArguments({QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap{}, dx, dy});
+    return bus().call(call, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+}
+
+bool PortalRemoteDesktopClient::tap_key(std::uint32_t keysym) {
+    if (!outcome_ || outcome_->response != 0 || session_.isEmpty()) {
+        return false;
+    }
+    for (const uint state : {1U, 0U}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPortalPath, kRemoteDesktop,
+                                                           "NotifyKeyboardKeysym");
+        call.setArguments({QVariant::fromValue(QDBusObjectPath(session_)), QVariantMap{},
+                           static_cast<int>(keysym), state});
+        if (bus().call(call, QDBus::Block, 10000).type() != QDBusMessage::ReplyMessage) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace pelmorand::wayland_e2e

@@ -14,6 +14,10 @@
 
 namespace pelmorand::wayland_e2e {
 
+// The RemoteDesktop portal's interface version, read from its `version` property; nothing when
+// the portal does not answer. Version 2 and later keep a grant between sessions.
+std::optional<unsigned> remote_desktop_portal_version();
+
 class PortalRemoteDesktopClient : public QObject {
     Q_OBJECT
 public:
@@ -28,12 +32,18 @@ public:
     ~PortalRemoteDesktopClient() override;
 
     // Sends CreateSession, SelectDevices, SelectSources and Start, each after the previous one's
-    // answer; Start waits on the user's answer in the portal dialog. Returns at once.
-    void begin();
+    // answer; Start waits on the user's answer in the portal dialog. Returns at once. Without
+    // `with_stream` no monitor is asked for (SelectSources left out): pointer and keyboard
+    // alone, which a desktop that cannot stream its screen still grants.
+    void begin(bool with_stream = true);
     // Set once Start answered or a step failed.
     const std::optional<Outcome>& outcome() const { return outcome_; }
     // After a grant: moves the pointer to (x, y) of the granted stream through the portal.
     bool move_pointer(double x, double y);
+    // After a grant: moves the pointer by (dx, dy) logical pixels, needing no stream.
+    bool move_pointer_by(double dx, double dy);
+    // After a grant: presses and releases the key of X keysym `keysym`.
+    bool tap_key(std::uint32_t keysym);
 
 private slots:
     void on_response(uint response, const QVariantMap& results);
@@ -48,6 +58,7 @@ private:
     QString session_;
     QString request_path_;
     int token_ = 0;  // this client's session number
+    bool with_stream_ = true;
     std::optional<Outcome> outcome_;
 };
 

@@ -1,35 +1,159 @@
 #include "tests/wayland/support/portal_dialog.h"
 
+#include <cstdlib>
+
 namespace pelmorand::wayland_e2e {
 
 namespace {
 
 using namespace std::chrono_literals;
+using Node = AccessibleTree::Node;
 
-// GNOME's accent blue: the Share button and a switch that is on.
+// GNOME's accent blue: the Share button.
 constexpr std::array<int, 3> kAccent{53, 132, 228};
 constexpr int kAccentTolerance = 16;
 
-// The switch's middle relative to the Share button's middle: both sit at the dialog's right
-// edge, the switch in the row below the monitor list (measured on the 43.1 dialog).
-constexpr Point kSwitchFromShare{-22, 200};
-// The Cancel button at the header bar's other end.
-constexpr Point kCancelFromShare{-422, 0};
+// GTK 4 calls its switch "switch" (older toolkits a "toggle button") and its buttons "button";
+// Qt's buttons are "push button"s.
+const std::vector<std::string> kSwitchRoles{"switch", "toggle button", "check box"};
+const std::vector<std::string> kButtonRoles{"button", "push button"};
 
-Point from(const Rect& share, Point offset) {
-    return Point{share.centre().x + offset.x, share.centre().y + offset.y};
+// The dialog's windows: those that show, or every window of the process when none reads as
+// showing (a toolkit that does not keep that state). A dialog answered earlier may linger in
+// the tree for a moment after it closed.
+std::vector<Node> dialog_windows(AccessibleTree& tree, const Node& application) {
+    std::vector<Node> windows = tree.children(application);
+    std::vector<Node> showing;
+    for (const Node& window : windows) {
+        if (tree.has_state(window, AccessibleTree::State::Showing)) {
+            showing.push_back(window);
+        }
+    }
+    return showing.empty() ? windows : showing;
 }
 
-Rect around(Point p, int half_width, int half_height) {
-    return Rect{p.x - half_width, p.y - half_height, 2 * half_width, 2 * half_height};
+// The first of the controls named `name` that can be acted on. A switch row may hold a switch of
+// the same name: only the inner one has the toggle, so a control without actions is passed by.
+std::optional<Node> actionable(AccessibleTree& tree, const std::vector<Node>& windows,
+                               const std::vector<std::string>& roles, const std::string& name) {
+    for (const Node& window : windows) {
+        for (const Node& node : tree.find_all(window, roles, name)) {
+            if (!tree.actions(node).empty()) {
+                return node;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
-// A switch that is on shows a lighter shade of the accent, lighter still under the pointer.
-bool switch_is_on(const Frame& frame, Point at) {
-    return frame.find({73, 144, 231}, 24, 300, around(at, 30, 16)).has_value();
+bool toggle(AccessibleTree& tree, const Node& node) {
+    return tree.run_action(node, "toggle") || tree.press(node);
+}
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+::testing::AssertionResult wait_for_dialog_picture(GnomeRobot& robot,
+                                                   std::chrono::milliseconds appear) {
+    if (!wait_until([&] { return portal_share_button(robot.frame()).has_value(); }, appear,
+                    100ms)) {
+        return ::testing::AssertionFailure() << "the portal dialog did not show";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult answer_gnome_dialog(GnomeRobot& robot, bool grant,
+                                               std::chrono::milliseconds appear) {
+    if (auto shows = wait_for_dialog_picture(robot, appear); !shows) {
+        return shows;
+    }
+    const std::optional<PortalDialogNames> names = portal_dialog_names("GNOME");
+    AccessibleTree tree;
+    if (auto answered = answer_portal_dialog(tree, *names, grant, 10s); !answered) {
+        return answered;
+    }
+    if (!wait_until([&] { return !portal_share_button(robot.frame()).has_value(); }, 10s, 50ms)) {
+        return ::testing::AssertionFailure()
+               << "the dialog stayed after " << (grant ? names->accept : names->refuse)
+               << " was pressed";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
+
+std::optional<PortalDialogNames> portal_dialog_names(std::string_view current_desktop) {
+    // XDG_CURRENT_DESKTOP is a colon-separated list, most specific first.
+    const std::string desktops = ":" + lower(current_desktop) + ":";
+    if (desktops.find(":gnome:") != std::string::npos) {
+        // 43 says "Allow remote interaction", "_Share Share"; 48 and later "Allow Remote
+        // Interaction", "Share".
+        return PortalDialogNames{"xdg-desktop-portal-gnome", "allow remote interaction", "share",
+                                 "cancel"};
+    }
+    if (desktops.find(":kde:") != std::string::npos) {
+        // One window "Remote Control"; its "Allow restoring on future sessions" is checked
+        // already, and pointer control comes with the approval.
+        return PortalDialogNames{"xdg-desktop-portal-kde", "", "approve", "deny"};
+    }
+    return std::nullopt;
+}
+
+std::optional<PortalDialogNames> portal_dialog_names() {
+    return portal_dialog_names(env("XDG_CURRENT_DESKTOP"));
+}
+
+::testing::AssertionResult answer_portal_dialog(AccessibleTree& tree,
+                                                const PortalDialogNames& names, bool grant,
+                                                std::chrono::milliseconds appear) {
+    const std::string& button_name = grant ? names.accept : names.refuse;
+    const bool needs_switch = grant && !names.interaction_switch.empty();
+    std::optional<Node> button;
+    std::optional<Node> interaction;
+    const bool found = wait_until(
+        [&] {
+            const std::optional<Node> application = tree.application(names.application);
+            if (!application) {
+                return false;
+            }
+            const std::vector<Node> windows = dialog_windows(tree, *application);
+            button = actionable(tree, windows, kButtonRoles, button_name);
+            if (needs_switch) {
+                interaction = actionable(tree, windows, kSwitchRoles, names.interaction_switch);
+            }
+            return button.has_value() && (!needs_switch || interaction.has_value());
+        },
+        appear, 100ms);
+    if (!found) {
+        return ::testing::AssertionFailure()
+               << "no button \"" << button_name << "\""
+               << (needs_switch ? " and switch \"" + names.interaction_switch + "\"" : "")
+               << " in the accessibility tree of " << names.application;
+    }
+    if (interaction && !tree.has_state(*interaction, AccessibleTree::State::Checked)) {
+        if (!toggle(tree, *interaction) ||
+            !wait_until(
+                [&] { return tree.has_state(*interaction, AccessibleTree::State::Checked); }, 5s,
+                50ms)) {
+            return ::testing::AssertionFailure()
+                   << "\"" << names.interaction_switch << "\" did not switch on";
+        }
+    }
+    if (!tree.press(*button)) {
+        return ::testing::AssertionFailure() << "\"" << button_name << "\" did not take the press";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 std::optional<Rect> portal_share_button(const Frame& frame) {
     // The topmost accent-coloured block of a button's size: later blocks (the switch, once on)
@@ -48,41 +172,12 @@ std::optional<Rect> portal_share_button(const Frame& frame) {
 
 ::testing::AssertionResult accept_portal_dialog(GnomeRobot& robot,
                                                 std::chrono::milliseconds appear) {
-    std::optional<Rect> share;
-    if (!wait_until([&] { return (share = portal_share_button(robot.frame())).has_value(); },
-                    appear, 100ms)) {
-        return ::testing::AssertionFailure() << "the portal dialog did not show";
-    }
-    const Point toggle = from(*share, kSwitchFromShare);
-    if (!switch_is_on(robot.frame(), toggle)) {
-        robot.click_like_a_person(toggle);
-        if (!wait_until([&] { return switch_is_on(robot.frame(), toggle); }, 10s, 50ms)) {
-            robot.frame().save_ppm("/tmp/pelmorand-portal-dialog.ppm");
-            return ::testing::AssertionFailure()
-                   << "\"Allow remote interaction\" did not switch on after a click at " << toggle
-                   << " (picture in /tmp/pelmorand-portal-dialog.ppm)";
-        }
-    }
-    robot.click_like_a_person(share->centre());
-    if (!wait_until([&] { return !portal_share_button(robot.frame()).has_value(); }, 10s, 50ms)) {
-        return ::testing::AssertionFailure() << "the dialog stayed after a click on Share";
-    }
-    return ::testing::AssertionSuccess();
+    return answer_gnome_dialog(robot, true, appear);
 }
 
 ::testing::AssertionResult refuse_portal_dialog(GnomeRobot& robot,
                                                 std::chrono::milliseconds appear) {
-    std::optional<Rect> share;
-    if (!wait_until([&] { return (share = portal_share_button(robot.frame())).has_value(); },
-                    appear, 100ms)) {
-        return ::testing::AssertionFailure() << "the portal dialog did not show";
-    }
-    // A click on Cancel: Escape closes the 43.1 dialog without an answer to the portal.
-    robot.click_like_a_person(from(*share, kCancelFromShare));
-    if (!wait_until([&] { return !portal_share_button(robot.frame()).has_value(); }, 10s, 50ms)) {
-        return ::testing::AssertionFailure() << "the dialog stayed after a click on Cancel";
-    }
-    return ::testing::AssertionSuccess();
+    return answer_gnome_dialog(robot, false, appear);
 }
 
 }  // namespace pelmorand::wayland_e2e

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tests/wayland/support/portal_dialog.h"
+#include "tests/wayland/support/program_accessibility.h"
 
 namespace pelmorand::wayland_e2e {
 
@@ -134,29 +135,15 @@ bool ProgramOnGnomeTest::capture_overlay_settled() {
 }
 
 std::optional<AccessibleTree::Node> ProgramOnGnomeTest::program_application() {
-    return a11y_->application("pelmorand");
+    return wayland_e2e::program_application(*a11y_);
 }
 
 std::optional<AccessibleTree::Node> ProgramOnGnomeTest::program_message_box() {
-    const auto app = program_application();
-    if (!app) {
-        return std::nullopt;
-    }
-    for (const AccessibleTree::Node& window : a11y_->children(*app)) {
-        const std::string role = a11y_->role(window);
-        if (role.starts_with("alert") || role == "dialog") {
-            return window;
-        }
-    }
-    return std::nullopt;
+    return wayland_e2e::program_message_box(*a11y_);
 }
 
 std::optional<std::vector<std::string>> ProgramOnGnomeTest::program_message() {
-    const auto box = program_message_box();
-    if (!box) {
-        return std::nullopt;
-    }
-    return a11y_->names_under(*box);
+    return wayland_e2e::program_message(*a11y_);
 }
 
 AssertionResult ProgramOnGnomeTest::answer_the_run(bool grant, std::chrono::milliseconds within,
@@ -182,18 +169,7 @@ AssertionResult ProgramOnGnomeTest::answer_the_run(bool grant, std::chrono::mill
 }
 
 AssertionResult ProgramOnGnomeTest::acknowledge_program_message() {
-    const auto box = program_message_box();
-    if (!box) {
-        return AssertionFailure() << "no message of the program shows";
-    }
-    const auto ok = a11y_->find(*box, "push button", "");
-    if (!ok || !a11y_->press(*ok)) {
-        return AssertionFailure() << "cannot press the message's button";
-    }
-    if (!wait_until([&] { return !program_message_box(); }, 10s, 100ms)) {
-        return AssertionFailure() << "the message stayed after its button was pressed";
-    }
-    return AssertionSuccess();
+    return wayland_e2e::acknowledge_program_message(*a11y_);
 }
 
 AssertionResult ProgramOnGnomeTest::grant_the_run(std::chrono::milliseconds within,
@@ -209,18 +185,7 @@ AssertionResult ProgramOnGnomeTest::refuse_the_run(std::chrono::milliseconds wit
 AssertionResult ProgramOnGnomeTest::press_accessible(const std::string& role,
                                                      const std::string& caption,
                                                      const std::string& called) {
-    const auto app = program_application();
-    if (!app) {
-        return AssertionFailure() << "the program is not in the accessibility tree";
-    }
-    const auto node = a11y_->find(*app, role, caption);
-    if (!node) {
-        return AssertionFailure() << "no " << called << " \"" << caption << "\"";
-    }
-    if (!a11y_->press(*node)) {
-        return AssertionFailure() << "\"" << caption << "\" did not take the press";
-    }
-    return AssertionSuccess();
+    return press_program_accessible(*a11y_, role, caption, called);
 }
 
 AssertionResult ProgramOnGnomeTest::press_control(layout::Role role, int index) {

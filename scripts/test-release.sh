@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Proves the program on a Debian release as its users get it, in a minimal root of that release
+# (scripts/with-release-root.sh; made on the first run, reused after):
+#   1. the packages of scripts/install-deps.sh, with those of the headless GNOME session
+#   2. the Debian package built there (scripts/package.sh: dpkg-buildpackage, whose build runs the
+#      unit and widget tests), checked with lintian, desktop-file-validate and appstreamcli
+#   3. the package installed there with apt-get, and the installed program's --version
+#   4. the end-to-end tests on a headless GNOME session (scripts/with-gnome-session.sh), built in
+#      the package's build folder and run on the installed program (/usr/bin/pelmorand)
+#   scripts/test-release.sh trixie      (Debian 13, GNOME 48)
+#   scripts/test-release.sh sid         (GNOME 51; on demand)
+# Each step's time is printed; the exit status is 0 only when every step passed.
+#   GNOME_SESSION_LOGS  a folder that receives the GNOME session's logs
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+[[ ${1:-} =~ ^[a-z][a-z0-9-]*$ ]] && (($# == 1)) || {
+  echo "usage: $0 RELEASE (a Debian release's code name: trixie, sid)" >&2
+  exit 2
+}
+release=$1
+in_root() { bash scripts/with-release-root.sh "$release" "$@"; }
+started=$SECONDS
+step_started=$SECONDS
+step() {
+  printf '\n==== %s: %s ====\n' "$release" "$*"
+  step_started=$SECONDS
+}
+step_done() { echo "---- $release: done in $((SECONDS - step_started)) s"; }
+failed() {
+  echo "FAILED ($release): $*"
+  echo "---- $release: $((SECONDS - started)) s in all"
+  exit 1
+}
+
+step "root and packages"
+in_root bash -c 'bash scripts/install-deps.sh && bash scripts/install-deps.sh --wayland-session' ||
+  failed "installing the packages"
+step_done
+
+step "Debian package: build with unit and widget tests, lintian, desktop-file-validate, appstreamcli"
+deb=$(bash scripts/package.sh --release "$release" | tail -1)
+[ -n "$deb" ] && [ -f "$deb" ] || failed "the package build or its checks"
+echo "package: $deb"
+step_done
+
+step "installing the package with apt-get"
+in_root bash -c 'apt-get -o DPkg::Lock::Timeout=600 install -y -qq --reinstall "$1" &&
+                 dpkg-query -W pelmorand && pelmorand --version' _ "$deb" ||
+  failed "installing the package"
+step_done
+
+step "end-to-end tests on a headless GNOME session, on the installed program"
+build=$(dirname "$deb")/build
+# shellcheck disable=SC2016
+# The folder was configured by the package build (from its copy of the sources): only the two
+# options change, so the program and the unit tests stay built.
+in_root bash -c 'cmake -DPELMORAND_E2E_TESTS=ON -DPELMORAND_WAYLAND_TESTS=ON "$1" >/dev/null &&
+                 cmake --build "$1" -j"$(nproc)" &&
+                 PELMORAND_PROGRAM=/usr/bin/pelmorand bash scripts/with-gnome-session.sh \
+                   ctest --test-dir "$1" -L wayland --output-on-failure' _ "$build" ||
+  failed "the end-to-end tests on GNOME"
+step_done
+
+echo "==== $release: every step passed in $((SECONDS - started)) s ===="
