@@ -64,6 +64,12 @@ protected:
         ASSERT_FALSE(e2e::ProgramUnderTest::built_program().empty()) << "this build has no program";
         switch_accessibility_on();
         a11y_ = std::make_unique<AccessibleTree>();
+        // The portal keeps its window up after the program that asked has ended: the user
+        // closes one an earlier case left.
+        if (portal_dialog_shows()) {
+            ASSERT_TRUE(answer_portal_dialog(*a11y_, kde_names(), false, 5s));
+            ASSERT_TRUE(wait_until([&] { return !portal_dialog_shows(); }, 10s, 200ms));
+        }
         program_ = std::make_unique<e2e::ProgramUnderTest>();
     }
 
