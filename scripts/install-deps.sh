@@ -32,6 +32,8 @@ wayland_session=(
   qt6-wayland libpipewire-0.3-dev libspa-0.2-dev
   # the desktop's event sounds
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop
+  # the Wayland benchmark's bare portal loop (sd-bus)
+  libsystemd-dev
 )
 if [ "${1:-}" = --wayland-session ]; then
   packages=("${wayland_session[@]}")
