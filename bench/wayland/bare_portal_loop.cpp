@@ -375,15 +375,15 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (!stream.streaming) fail("the stream does not run");
-    std::printf("streaming\n");
+    std::printf("streaming node %u, %dx%d\n", started.node, started.width, started.height);
     std::fflush(stdout);
 
     // The mover's circle: about the monitor's centre, the radius growing by 10 px a step up to
-    // half the shorter side, then shrinking to 20 and growing again; 0.15 rad a step, clockwise
+    // nine tenths of half the monitor's height, then shrinking to 20 and growing again; 0.15 rad a step, clockwise
     // on screen.
     const int centre_x = started.width / 2;
     const int centre_y = started.height / 2;
-    const int max_radius = std::min(started.width, started.height) / 2;
+    const int max_radius = static_cast<int>(started.height / 2 * 0.9);
     int radius = 0;
     bool shrinking = false;
     double angle = 0;

@@ -118,7 +118,10 @@ struct Usage {
     std::string gpu;
 };
 
-Usage measure(pid_t pid, pid_t mutter, int seconds) {
+Usage measure(const char* label, pid_t pid, pid_t mutter, int seconds) {
+    std::printf("measuring %s: pid %d, Mutter's pid %d, %d s\n", label, static_cast<int>(pid),
+                static_cast<int>(mutter), seconds);
+    std::fflush(stdout);
     Usage usage;
     const std::string proc = "/proc/" + std::to_string(pid);
     std::ofstream(proc + "/clear_refs") << "5";  // the peak from here on
@@ -204,14 +207,15 @@ TEST(WaylandRunBenchmark, TheProgramsRunBesideTheBarePortalLoop) {
     ASSERT_TRUE(grant_and_see_the_pointer_move(*robot)) << program->output();
     robot.reset();
     pause_for(3s);  // the minimised window gives its pages back
-    const Usage run = measure(program->pid(), mutter, seconds);
+    const Usage run = measure("the run", program->pid(), mutter, seconds);
     const std::optional<std::uint64_t> idle_after_run = session_idle_ms();
     EXPECT_TRUE(program->running()) << program->output();
     EXPECT_LT(idle_after_run.value_or(999999), 1000U) << "the run did not keep the session busy";
     program->stop();
     std::istringstream output(program->output());
     for (std::string line; std::getline(output, line);) {
-        if (line.find("stream format") != std::string::npos) {
+        if (line.find("stream format") != std::string::npos ||
+            line.find("qt.qpa.wayland") != std::string::npos) {
             std::printf("program: %s\n", line.c_str());
         }
     }
@@ -229,12 +233,15 @@ TEST(WaylandRunBenchmark, TheProgramsRunBesideTheBarePortalLoop) {
     ASSERT_TRUE(grant_and_see_the_pointer_move(*robot)) << bare.readAll().toStdString();
     robot.reset();
     pause_for(3s);
-    const Usage loop = measure(static_cast<pid_t>(bare.processId()), mutter, seconds);
+    const Usage loop = measure("the bare loop", static_cast<pid_t>(bare.processId()), mutter, seconds);
     EXPECT_LT(session_idle_ms().value_or(999999), 1000U) << "the bare loop did not keep it busy";
     ASSERT_TRUE(wait_until([&] { return bare.state() == QProcess::NotRunning; }, 30s));
     const std::string said = bare.readAll().toStdString();
     EXPECT_EQ(bare.exitCode(), 0) << said;
-    std::printf("bare loop: %s", said.c_str());
+    std::istringstream said_lines(said);
+    for (std::string line; std::getline(said_lines, line);) {
+        std::printf("bare loop: %s\n", line.c_str());
+    }
 
     report("run", run);
     report("bare-loop", loop);
