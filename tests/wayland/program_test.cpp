@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -127,6 +129,36 @@ TEST_F(AGrantedRun, AMoveOfTheUsersHandStopsItWithABeepAndTheWindowBack) {
     const auto left_at = robot_->pointer();
     EXPECT_FALSE(wait_until([&] { return robot_->pointer() != left_at; }, 1500ms))
         << "the program moved the pointer after the stop";
+}
+
+// What a run keeps mapped: the stream's cursor metadata but none of its pictures (each the
+// monitor's size, in the compositor's shared memory), and no GPU library, as every window is
+// painted in software.
+TEST_F(AGrantedRun, MapsNeitherTheStreamsPicturesNorAGpuLibrary) {
+    wait_until([] { return false; }, 2s, 100ms);  // a few dozen buffers have come
+    std::ifstream maps("/proc/" + std::to_string(program_->pid()) + "/maps");
+    ASSERT_TRUE(maps.is_open());
+    std::set<std::string> unwanted;
+    for (std::string line; std::getline(maps, line);) {
+        for (const char* name : {"mutter-screen-cast", "libLLVM", "swrast_dri", "libgallium",
+                                 "libEGL_mesa", "libgbm"}) {
+            if (line.find(name) != std::string::npos) {
+                std::istringstream fields(line);  // address, access, offset, device, inode, name
+                std::string field;
+                for (int i = 0; i < 5; ++i) {
+                    fields >> field;
+                }
+                std::string mapped;
+                std::getline(fields >> std::ws, mapped);
+                unwanted.insert(mapped);
+            }
+        }
+    }
+    std::string listed;
+    for (const std::string& name : unwanted) {
+        listed += "\n  " + name;
+    }
+    EXPECT_TRUE(unwanted.empty()) << "mapped during the run:" << listed;
 }
 
 TEST_F(ProgramOnGnomeTest, ARunClicksAWaylandWindowAtTheCapturedPositions) {
