@@ -219,9 +219,12 @@ bool CursorStream::open(int fd, uint32_t node, std::string& error) {
     }
     // No PW_STREAM_FLAG_MAP_BUFFERS: the metadata is mapped with the buffer's own memory, and
     // the picture (the monitor's size, several MB a buffer) is never read, so never mapped.
-    const int connected =
-        pw_stream_connect(loop_->stream, PW_DIRECTION_INPUT, node,
-                          static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT), &format, 1);
+    // Buffers are taken on PipeWire's data thread as they come (process() only copies the
+    // position and posts it), which spares a hand-over to the stream's own thread per buffer.
+    const int connected = pw_stream_connect(
+        loop_->stream, PW_DIRECTION_INPUT, node,
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_RT_PROCESS),
+        &format, 1);
     pw_thread_loop_unlock(loop_->thread);
     if (connected < 0) {
         error = "cannot connect the PipeWire stream";
