@@ -37,6 +37,8 @@ wayland_session=(
   qt6-wayland libpipewire-0.3-dev libspa-0.2-dev
   # the desktop's event sounds
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop
+  # the Wayland benchmark's bare portal loop (sd-bus)
+  libsystemd-dev
 )
 kde_session=(
   # the on-demand KDE Plasma 6 session (scripts/with-kde-session.sh, in a newer release's root):

@@ -14,6 +14,7 @@
 
 #include "app/command_line.h"
 #include "app/single_instance.h"
+#include "app/software_painting.h"
 #include "pelmorand/version.h"
 #include "app/linux_desktop.h"
 #include "ui/main_window_model.h"
@@ -176,6 +177,9 @@ int main(int argc, char** argv) {
             // display.
             qputenv("QT_QPA_PLATFORM", "xcb");
         }
+    }
+    if (check.wayland) {
+        pelmorand::paint_wayland_windows_in_software();
     }
     if (!check.problem.empty()) {
         // Said on stderr too, for a start from a terminal or a session log.

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -170,6 +172,36 @@ TEST_F(AGrantedRun, TheNextRunAsksAgainOnlyWhereThePortalCannotKeepTheGrant) {
         dialog_seen = false;
         EXPECT_TRUE(wait_until(mover_moves, 20s, 50ms)) << "no run after the second grant";
     }
+}
+
+// What a run keeps mapped: the stream's cursor metadata but none of its pictures (each the
+// monitor's size, in the compositor's shared memory), and no GPU library, as every window is
+// painted in software.
+TEST_F(AGrantedRun, MapsNeitherTheStreamsPicturesNorAGpuLibrary) {
+    wait_until([] { return false; }, 2s, 100ms);  // a few dozen buffers have come
+    std::ifstream maps("/proc/" + std::to_string(program_->pid()) + "/maps");
+    ASSERT_TRUE(maps.is_open());
+    std::set<std::string> unwanted;
+    for (std::string line; std::getline(maps, line);) {
+        for (const char* name : {"mutter-screen-cast", "libLLVM", "swrast_dri", "libgallium",
+                                 "libEGL_mesa", "libgbm"}) {
+            if (line.find(name) != std::string::npos) {
+                std::istringstream fields(line);  // address, access, offset, device, inode, name
+                std::string field;
+                for (int i = 0; i < 5; ++i) {
+                    fields >> field;
+                }
+                std::string mapped;
+                std::getline(fields >> std::ws, mapped);
+                unwanted.insert(mapped);
+            }
+        }
+    }
+    std::string listed;
+    for (const std::string& name : unwanted) {
+        listed += "\n  " + name;
+    }
+    EXPECT_TRUE(unwanted.empty()) << "mapped during the run:" << listed;
 }
 
 TEST_F(ProgramOnGnomeTest, ARunClicksAWaylandWindowAtTheCapturedPositions) {

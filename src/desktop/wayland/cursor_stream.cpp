@@ -1,5 +1,6 @@
 #include "desktop/wayland/cursor_stream.h"
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
@@ -14,10 +15,16 @@
 namespace pelmorand {
 namespace {
 
+Q_LOGGING_CATEGORY(stream_log, "pelmorand.stream", QtWarningMsg)
+
 // Room for the cursor metadata with a bitmap of `side` × `side` RGBA pixels.
 constexpr int cursor_meta_size(int side) {
     return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + side * side * 4;
 }
+
+// The most buffers a second the stream asks for. The mover moves every 50 ms; a user's movement
+// shows only in a buffer sent before the program's next move, so this stays well above 20.
+constexpr int kMostBuffersPerSecond = 30;
 
 }  // namespace
 
@@ -57,10 +64,20 @@ struct CursorStream::Loop {
         if (param == nullptr || id != SPA_PARAM_Format) {
             return;
         }
-        spa_video_info_raw info{};
-        if (spa_format_video_raw_parse(param, &info) < 0) {
+        uint32_t media_type = 0;
+        uint32_t media_subtype = 0;
+        if (spa_format_parse(param, &media_type, &media_subtype) < 0 ||
+            media_type != SPA_MEDIA_TYPE_video || media_subtype != SPA_MEDIA_SUBTYPE_raw) {
             return;
         }
+        spa_video_info_raw info{};
+        if (spa_format_video_raw_parse(param, &info) < 0 || info.size.width == 0 ||
+            info.size.height == 0) {
+            return;
+        }
+        qCDebug(stream_log, "stream format: %ux%u, at most %u/%u pictures a second",
+                info.size.width, info.size.height, info.max_framerate.num,
+                info.max_framerate.denom);
         const auto width = static_cast<int32_t>(info.size.width);
         const auto height = static_cast<int32_t>(info.size.height);
         CursorStream* owner = loop->owner;
@@ -71,6 +88,8 @@ struct CursorStream::Loop {
         });
         // The pointer's position as metadata; the bitmap may be large (Mutter offers 384 × 384
         // and sends no metadata at all to a consumer that takes less), so every size is taken.
+        // The pictures themselves are never read: as few buffers as the compositor allows, kept
+        // in its own shared memory (not mapped here, see open()).
         std::array<uint8_t, 1024> buffer{};
         spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer.data(), buffer.size());
         std::array<const spa_pod*, 2> params{};
@@ -80,8 +99,13 @@ struct CursorStream::Loop {
             SPA_POD_CHOICE_RANGE_Int(cursor_meta_size(384), cursor_meta_size(1),
                                      cursor_meta_size(1024))));
         params[1] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_dataType,
-            SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemPtr) | (1 << SPA_DATA_MemFd))));
+            &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
+            SPA_POD_CHOICE_RANGE_Int(1, 1, 2), SPA_PARAM_BUFFERS_dataType,
+            SPA_POD_CHOICE_FLAGS_Int((1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr))));
+        if (params[0] == nullptr || params[1] == nullptr) {
+            qCWarning(stream_log, "the stream's buffer parameters do not fit their buffer");
+            return;
+        }
         pw_stream_update_params(loop->stream, params.data(), params.size());
     }
 
@@ -168,10 +192,14 @@ bool CursorStream::open(int fd, uint32_t node, std::string& error) {
 
     std::array<uint8_t, 1024> buffer{};
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer.data(), buffer.size());
+    // The position in the metadata is in the stream's pixels: the picture keeps the monitor's
+    // size (the compositor offers no other), so positions keep their precision.
     spa_rectangle size_default{1280, 1024}, size_min{1, 1}, size_max{16384, 16384};
-    // Cursor-only buffers come at most at the stream's frame rate, and a short movement of the user
-    // shows only in a buffer sent before the next move of the program: the faster the better.
-    spa_fraction rate_default{60, 1}, rate_min{0, 1}, rate_max{1000, 1};
+    spa_fraction rate_default{0, 1}, rate_min{0, 1}, rate_max{1000, 1};
+    // Buffers, pictures or pointer-only, come at most this often: often enough that a user's
+    // movement between two moves of the program shows in a buffer of its own, and no more.
+    spa_fraction most_default{kMostBuffersPerSecond, 1}, most_min{1, 1},
+        most_max{kMostBuffersPerSecond, 1};
     const auto* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
         SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
@@ -180,10 +208,22 @@ bool CursorStream::open(int fd, uint32_t node, std::string& error) {
                                SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBA),
         SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size_default, &size_min, &size_max),
         SPA_FORMAT_VIDEO_framerate,
-        SPA_POD_CHOICE_RANGE_Fraction(&rate_default, &rate_min, &rate_max)));
+        SPA_POD_CHOICE_RANGE_Fraction(&rate_default, &rate_min, &rate_max),
+        SPA_FORMAT_VIDEO_maxFramerate,
+        SPA_POD_CHOICE_RANGE_Fraction(&most_default, &most_min, &most_max)));
+    if (format == nullptr) {
+        pw_thread_loop_unlock(loop_->thread);
+        error = "the stream's format does not fit its buffer";
+        close();
+        return false;
+    }
+    // No PW_STREAM_FLAG_MAP_BUFFERS: the metadata is mapped with the buffer's own memory, and
+    // the picture (the monitor's size, several MB a buffer) is never read, so never mapped.
+    // Buffers are taken on PipeWire's data thread as they come (process() only copies the
+    // position and posts it), which spares a hand-over to the stream's own thread per buffer.
     const int connected = pw_stream_connect(
         loop_->stream, PW_DIRECTION_INPUT, node,
-        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_RT_PROCESS),
         &format, 1);
     pw_thread_loop_unlock(loop_->thread);
     if (connected < 0) {
