@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,7 +61,11 @@ private:
     template <typename Handler>
     void handle(Handler&& handler);
     void on_idle_tick();
+    void sync_widgets();
+    void forget_shown();
     void sync_window_state();
+    // Minimised by the model and on screen so: the widgets are out of sight and wait.
+    bool out_of_sight() const;
     void enforce_fixed_size();
 
     MainWindowModel& model_;
@@ -73,6 +78,9 @@ private:
         const MainWindowBinding* row;
         layout::Kind kind;
         QWidget* widget;
+        // The value last shown, so a tick that changed nothing converts and sets nothing;
+        // empty until first shown and after the user edited the widget.
+        std::optional<FieldValue> shown;
     };
     std::vector<BoundWidget> bound_;
 
@@ -88,6 +96,7 @@ private:
     bool closed_ = false;
     std::unique_ptr<CaptureOverlay> capture_overlay_;
     bool hidden_for_minimise_ = false;  // Wayland: minimised, to come back through hide and show
+    bool widgets_behind_ = false;  // the model changed while out of sight; shown on the way back
 };
 
 }  // namespace pelmorand
