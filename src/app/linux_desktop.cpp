@@ -91,8 +91,9 @@ DesktopCheck check_desktop() {
     return {x11.display_opened, x11.problem};
 }
 
-WaylandPortalCheck check_wayland_portals() {
-    const PortalOffer offer = probe_portals();
+namespace {
+
+WaylandPortalCheck check_from(const PortalOffer& offer) {
     WaylandPortalCheck check;
     check.remote_desktop_version = offer.remote_desktop_version;
     std::string problem = offer.problem.toStdString();
@@ -117,19 +118,33 @@ WaylandPortalCheck check_wayland_portals() {
     return check;
 }
 
+}  // namespace
+
+void check_wayland_portals(QObject* context, std::function<void(WaylandPortalCheck)> checked) {
+    probe_portals(context, [checked = std::move(checked)](const PortalOffer& offer) {
+        checked(check_from(offer));
+    });
+}
+
 LinuxDesktop::LinuxDesktop() : x11_(std::make_unique<X11Input>()) {}
 
-LinuxDesktop::LinuxDesktop(WaylandPortalCheck portals)
-    : canberra_sound_(std::make_unique<CanberraSound>()) {
+LinuxDesktop::LinuxDesktop(WaylandStart)
+    : wayland_(std::make_unique<DeferredWaylandInput>()),
+      canberra_sound_(std::make_unique<CanberraSound>()) {}
+
+void LinuxDesktop::portals_answered(WaylandPortalCheck portals) {
     // Beside surf.ini, in a file of its own; "" (no file, never read or written) when the user
     // has no folder of their own for it.
     const std::string grant_file =
         join_path(writable_data_folder(files_.program_folder()), "portal-grant");
-    wayland_ = std::make_unique<WaylandInput>(portals.remote_desktop_version, grant_file, [] {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Pelmorand"),
-                        QString::fromUtf8(kFirstRunMessage), QMessageBox::Ok);
-        box.exec();
-    }, std::move(portals.idle_time));
+    wayland_->answered(std::make_unique<WaylandInput>(
+        portals.remote_desktop_version, grant_file,
+        [] {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Pelmorand"),
+                            QString::fromUtf8(kFirstRunMessage), QMessageBox::Ok);
+            box.exec();
+        },
+        std::move(portals.idle_time)));
 }
 
 Desktop LinuxDesktop::bundle() {

@@ -44,6 +44,9 @@ private:
     // Where a run needs a granted session: ends the run when the session failed, and holds every
     // tick until it is granted. False when this tick must do nothing more.
     bool session_allows_tick();
+    // Whether the desktop is still being asked if it can serve a run; keeps the reason in the
+    // controls for the user.
+    bool desktop_still_asked();
 
     RunState& state_;
     Controls& controls_;
@@ -53,6 +56,7 @@ private:
     // The desktop ended a run's session by itself (the user refused the dialog or stopped the
     // sharing): the autorun would only ask again, so it waits until the user presses RUN.
     bool autorun_held_ = false;
+    bool run_pressed_while_waiting_ = false;  // RUN was pressed before the desktop could serve it
 };
 
 }  // namespace pelmorand

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,7 @@ private:
     bool closed_ = false;
     std::unique_ptr<CaptureOverlay> capture_overlay_;
     bool hidden_for_minimise_ = false;  // Wayland: minimised, to come back through hide and show
+    std::string shown_run_waiting_reason_;  // RUN's tooltip: why a run waits, or nothing
     bool widgets_behind_ = false;  // the model changed while out of sight; shown on the way back
 };
 
