@@ -211,9 +211,9 @@ TEST_F(RunSessionTest, AnIdleSessionAtStartStillWaitsTheStartUpSeconds) {
 
 TEST_F(RunSessionTest, WhileTheDesktopIsStillAskedTheAutorunWaitsAndComesAfterTheAnswer) {
     session.waiting = "Asking the desktop.";
-    model.set_autorun_disabled(0);
     model.set_autorun_seconds("1");
-    loop.run_for(6);  // past the autorun's seconds and the start-up's extra ones
+    model.set_autorun_disabled(0);
+    loop.run_for(25);  // past the autorun and the start-up's extra seconds
     EXPECT_FALSE(running());
     EXPECT_EQ(session.begun, 0);
     EXPECT_EQ(model.controls().window_state, WindowState::Normal);
