@@ -179,14 +179,22 @@ X11SessionCheck check_x11_session(const char* display_name) {
 }
 
 X11Input::X11Input(const char* display_name) {
-    const X11SessionCheck check = check_x11_session(display_name);
-    if (!check.problem.empty()) {
-        throw std::runtime_error(check.problem);
-    }
+    // One connection, checked where it is opened: a second one only to check would cost the
+    // start-up a connection's set-up and its round trips.
     display_ = XOpenDisplay(display_name);
     if (display_ == nullptr) {
-        throw std::runtime_error("Cannot connect to the X display " + quoted_display(display_name) +
-                                 ".");
+        const X11SessionCheck check = check_x11_session(display_name);
+        throw std::runtime_error(!check.problem.empty()
+                                     ? check.problem
+                                     : "Cannot connect to the X display " +
+                                           quoted_display(display_name) + ".");
+    }
+    const char* name = display_name != nullptr ? display_name : std::getenv("DISPLAY");
+    if (const std::string problem = display_problem(display_, quoted_display(name));
+        !problem.empty()) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+        throw std::runtime_error(problem);
     }
     register_own_display(display_);
     xinput_version(display_, &xi_opcode_);
