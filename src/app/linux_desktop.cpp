@@ -84,8 +84,9 @@ DesktopCheck check_desktop() {
     return {x11.display_opened, x11.problem};
 }
 
-WaylandPortalCheck check_wayland_portals() {
-    const PortalOffer offer = probe_portals();
+namespace {
+
+WaylandPortalCheck check_from(const PortalOffer& offer) {
     WaylandPortalCheck check;
     check.remote_desktop_version = offer.remote_desktop_version;
     std::string problem = offer.problem.toStdString();
@@ -110,15 +111,26 @@ WaylandPortalCheck check_wayland_portals() {
     return check;
 }
 
+}  // namespace
+
+void check_wayland_portals(QObject* context, std::function<void(WaylandPortalCheck)> checked) {
+    probe_portals(context, [checked = std::move(checked)](const PortalOffer& offer) {
+        checked(check_from(offer));
+    });
+}
+
 LinuxDesktop::LinuxDesktop()
     : x11_(std::make_unique<X11Input>()),
       keep_awake_(std::make_unique<DBusKeepAwake>(DBusKeepAwake::Kind::ScreenSaver)),
       session_lock_(std::make_unique<DBusSessionLock>()) {}
 
-LinuxDesktop::LinuxDesktop(WaylandPortalCheck portals)
-    : canberra_sound_(std::make_unique<CanberraSound>()),
+LinuxDesktop::LinuxDesktop(WaylandStart)
+    : wayland_(std::make_unique<DeferredWaylandInput>()),
+      canberra_sound_(std::make_unique<CanberraSound>()),
       keep_awake_(std::make_unique<DBusKeepAwake>(DBusKeepAwake::Kind::Portal)),
-      session_lock_(std::make_unique<DBusSessionLock>()) {
+      session_lock_(std::make_unique<DBusSessionLock>()) {}
+
+void LinuxDesktop::portals_answered(WaylandPortalCheck portals) {
     // Beside surf.ini, in a file of its own; "" (no file, never read or written) when the user
     // has no folder of their own for it.
     const std::string grant_file =
@@ -127,14 +139,14 @@ LinuxDesktop::LinuxDesktop(WaylandPortalCheck portals)
     const char* current_desktop = std::getenv("XDG_CURRENT_DESKTOP");
     const PortalDesktop desktop =
         portal_desktop_from(current_desktop != nullptr ? current_desktop : "");
-    wayland_ = std::make_unique<WaylandInput>(
+    wayland_->answered(std::make_unique<WaylandInput>(
         portals.remote_desktop_version, desktop, grant_file,
         [desktop] {
             QMessageBox box(QMessageBox::Information, QStringLiteral("Pelmorand"),
                             QString::fromStdString(first_dialog_message(desktop)), QMessageBox::Ok);
             box.exec();
         },
-        std::move(portals.idle_time));
+        std::move(portals.idle_time)));
 }
 
 Desktop LinuxDesktop::bundle() {

@@ -3,6 +3,10 @@
 #include <memory>
 #include <string>
 
+#include <QObject>
+#include <functional>
+
+#include "app/deferred_wayland_input.h"
 #include "platform/desktop.h"
 #include "platform/fixed_seed_random.h"
 #include "desktop/linux/dbus_keep_awake.h"
@@ -35,7 +39,8 @@ struct WaylandPortalCheck {
     unsigned remote_desktop_version = 0;
     std::unique_ptr<IdleTimeSource> idle_time;  // Mutter's idle monitor or ext-idle-notify-v1
 };
-WaylandPortalCheck check_wayland_portals();
+// Asks without waiting: `checked` runs later in `context`'s thread (within about 10 s).
+void check_wayland_portals(QObject* context, std::function<void(WaylandPortalCheck)> checked);
 
 // The desktop of a Linux session. On X11: the pointer, the Enter key and the monitors through the
 // program's own X connection. On Wayland: the same through the desktop portals, with a session
@@ -46,16 +51,19 @@ public:
     // X11. Throws std::runtime_error with a sentence for the user when the X display cannot be
     // opened after all (it went away since check_desktop()).
     LinuxDesktop();
-    // Wayland, with what check_wayland_portals() found.
-    explicit LinuxDesktop(WaylandPortalCheck portals);
+    // Wayland: the backend waits for portals_answered() before a run can start.
+    struct WaylandStart {};
+    explicit LinuxDesktop(WaylandStart);
+    // Wayland: what check_wayland_portals() found, without a problem.
+    void portals_answered(WaylandPortalCheck portals);
 
     Desktop bundle();
     // The Wayland backend, for the capture overlay; nullptr on X11.
-    WaylandInput* wayland() { return wayland_.get(); }
+    DeferredWaylandInput* wayland() { return wayland_.get(); }
 
 private:
     std::unique_ptr<X11Input> x11_;
-    std::unique_ptr<WaylandInput> wayland_;
+    std::unique_ptr<DeferredWaylandInput> wayland_;
     QtBrowser browser_;
     SteadyClock clock_;
     QtSound qt_sound_;

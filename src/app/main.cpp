@@ -219,22 +219,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    // What the Wayland desktop's portals offer, asked once the single copy is settled.
-    pelmorand::WaylandPortalCheck portals;
-    if (check.wayland) {
-        portals = pelmorand::check_wayland_portals();
-        if (!portals.problem.empty()) {
-            std::cerr << "pelmorand: " << portals.problem << '\n';
-            QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle,
-                            QString::fromStdString(portals.problem), QMessageBox::Ok);
-            box.exec();
-            return 1;
-        }
-    }
-
     std::unique_ptr<pelmorand::LinuxDesktop> desktop;
     try {
-        desktop = check.wayland ? std::make_unique<pelmorand::LinuxDesktop>(std::move(portals))
+        desktop = check.wayland ? std::make_unique<pelmorand::LinuxDesktop>(
+                                      pelmorand::LinuxDesktop::WaylandStart{})
                                 : std::make_unique<pelmorand::LinuxDesktop>();
     } catch (const std::exception& error) {
         std::cerr << "pelmorand: " << error.what() << '\n';
@@ -249,7 +237,7 @@ int main(int argc, char** argv) {
     windows.attach(model.state());
     pelmorand::MainWindow window(model);
     QApplication::setWindowIcon(window.windowIcon());
-    if (pelmorand::WaylandInput* wayland = desktop->wayland()) {
+    if (pelmorand::DeferredWaylandInput* wayland = desktop->wayland()) {
         window.use_capture_overlay([wayland] { return wayland->capture_screen(); },
                                    [wayland](QScreen* screen, QPointF at) {
                                        wayland->pointed_and_pressed(screen, at.x(), at.y());
@@ -305,6 +293,22 @@ int main(int argc, char** argv) {
             window.sync();
         });
         run_when_shown.start();
+    }
+
+    if (check.wayland) {
+        // What the Wayland desktop's portals offer is asked once the window is up: a slow or hung
+        // portal keeps only the runs waiting (RUN's tooltip says why), never the window.
+        pelmorand::check_wayland_portals(&window, [&](pelmorand::WaylandPortalCheck portals) {
+            if (!portals.problem.empty()) {
+                std::cerr << "pelmorand: " << portals.problem << '\n';
+                QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle,
+                                QString::fromStdString(portals.problem), QMessageBox::Ok, &window);
+                box.exec();
+                QCoreApplication::exit(1);
+                return;
+            }
+            desktop->portals_answered(std::move(portals));
+        });
     }
     return app.exec();
 }

@@ -58,6 +58,14 @@ void RunController::idle_tick() {
     controls_.convert_enabled =
         controls_.list_source == ListSource::HtmlList && !hooks_.loading_links();
 
+    if (desktop_still_asked()) {
+        return;  // the autorun comes once the desktop can serve it, if its time has come by then
+    }
+    if (run_pressed_while_waiting_) {
+        run_pressed_while_waiting_ = false;
+        run_by_hand();
+        return;
+    }
     if (controls_.autorun_disabled != 0 || autorun_held_ || autorun_blocked()) {
         // The autorun counts its seconds from when it may start again.
         state_.autorun_at = clock_now(desktop_.clock) + autorun_seconds();
@@ -90,8 +98,27 @@ void RunController::idle_tick() {
 }
 
 void RunController::run_by_hand() {
+    run_pressed_while_waiting_ = true;
+    if (desktop_still_asked()) {
+        return;  // the press is kept: the run starts at the first idle tick after the answer
+    }
+    run_pressed_while_waiting_ = false;
     autorun_held_ = false;
     run();
+}
+
+bool RunController::desktop_still_asked() {
+    const std::optional<std::string> why = desktop_.run_session != nullptr
+                                               ? desktop_.run_session->waiting_for_desktop()
+                                               : std::nullopt;
+    if (!why) {
+        controls_.run_waiting_reason.clear();
+        return false;
+    }
+    controls_.run_waiting_reason =
+        *why + (run_pressed_while_waiting_ ? " RUN was pressed: the run starts once it has answered."
+                                           : " RUN and the autorun wait until then.");
+    return true;
 }
 
 void RunController::run() {

@@ -71,6 +71,9 @@ private:
     bool autorun_blocked();
     void hold_awake();
     void release_awake();
+    // Whether the desktop is still being asked if it can serve a run; keeps the reason in the
+    // controls for the user.
+    bool desktop_still_asked();
 
     RunState& state_;
     Controls& controls_;
@@ -87,6 +90,7 @@ private:
     bool was_locked_ = false;
     bool was_within_hours_ = true;
     int run_started_seconds_of_day_ = 0;  // local time, for the status line
+    bool run_pressed_while_waiting_ = false;  // RUN was pressed before the desktop could serve it
 };
 
 }  // namespace pelmorand

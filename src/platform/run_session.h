@@ -27,6 +27,9 @@ public:
     // Seconds since the user's last input, as the session counts it. nullopt when this desktop
     // does not say, and the pointer's position decides instead.
     virtual std::optional<double> idle_seconds() = 0;
+    // While the desktop is still being asked whether it can serve a run at all: why no run can
+    // start yet, for the user. nullopt once a run can start.
+    virtual std::optional<std::string> waiting_for_desktop() { return std::nullopt; }
 };
 
 }  // namespace pelmorand

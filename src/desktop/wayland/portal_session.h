@@ -25,8 +25,9 @@ struct PortalOffer {
     unsigned remote_desktop_version = 0;  // 2 and later can keep the user's grant
     bool mutter_idle_monitor = false;     // org.gnome.Mutter.IdleMonitor answers
 };
-// Asks the session bus (blocking, with a time-out; called once at start before any window shows).
-PortalOffer probe_portals();
+// Asks the session bus without waiting for it: `answered` runs later, in `context`'s thread, once
+// every reply is in or has timed out (10 s), and not at all when `context` is gone by then.
+void probe_portals(QObject* context, std::function<void(PortalOffer)> answered);
 
 // One remote-desktop session of the desktop portal (org.freedesktop.portal.RemoteDesktop with a
 // ScreenCast stream of one monitor that carries the pointer's position), over Qt D-Bus. Every

@@ -179,14 +179,22 @@ X11SessionCheck check_x11_session(const char* display_name) {
 }
 
 X11Input::X11Input(const char* display_name) {
-    const X11SessionCheck check = check_x11_session(display_name);
-    if (!check.problem.empty()) {
-        throw std::runtime_error(check.problem);
-    }
+    // One connection, checked where it is opened: a second one only to check would cost the
+    // start-up a connection's set-up and its round trips.
     display_ = XOpenDisplay(display_name);
     if (display_ == nullptr) {
-        throw std::runtime_error("Cannot connect to the X display " + quoted_display(display_name) +
-                                 ".");
+        const X11SessionCheck check = check_x11_session(display_name);
+        throw std::runtime_error(!check.problem.empty()
+                                     ? check.problem
+                                     : "Cannot connect to the X display " +
+                                           quoted_display(display_name) + ".");
+    }
+    const char* name = display_name != nullptr ? display_name : std::getenv("DISPLAY");
+    if (const std::string problem = display_problem(display_, quoted_display(name));
+        !problem.empty()) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+        throw std::runtime_error(problem);
     }
     register_own_display(display_);
     xinput_version(display_, &xi_opcode_);
@@ -218,7 +226,7 @@ X11Input::~X11Input() {
 }
 
 ScreenPoint X11Input::position() {
-    drain_events(0);
+    drain_read_events();
     Window root = 0;
     Window child = 0;
     int root_x = 0;
@@ -228,15 +236,16 @@ ScreenPoint X11Input::position() {
     unsigned int buttons = 0;
     const bool on_this_screen = XQueryPointer(display_, DefaultRootWindow(display_), &root, &child,
                                               &root_x, &root_y, &window_x, &window_y, &buttons);
-    if (!pointer_read_log_.report(on_this_screen,
-                                  "XQueryPointer: the pointer is on another screen; reading (0, 0)")) {
+    if (!pointer_read_log_.report_with(on_this_screen, [] {
+            return std::string("XQueryPointer: the pointer is on another screen; reading (0, 0)");
+        })) {
         return {};
     }
     return {root_x, root_y};
 }
 
 void X11Input::move_to(ScreenPoint to) {
-    drain_events(0);
+    drain_read_events();
     // The protocol carries 16-bit coordinates: a farther point would wrap around to some place
     // on the screen, so it goes to the nearest end of the range and the server stops it at the
     // screen's edge.
@@ -245,21 +254,22 @@ void X11Input::move_to(ScreenPoint to) {
     const int sent = XTestFakeMotionEvent(display_, DefaultScreen(display_), to_protocol(to.x),
                                           to_protocol(to.y), CurrentTime);
     const std::string error = sync_and_take_error(display_);
-    motion_log_.report(sent != 0 && error.empty(),
-                       "XTestFakeMotionEvent to (" + std::to_string(to.x) + ", " +
-                           std::to_string(to.y) + ") failed" +
-                           (error.empty() ? std::string() : ": " + error));
+    motion_log_.report_with(sent != 0 && error.empty(), [&] {
+        return "XTestFakeMotionEvent to (" + std::to_string(to.x) + ", " + std::to_string(to.y) +
+               ") failed" + (error.empty() ? std::string() : ": " + error);
+    });
 }
 
 void X11Input::left_click() {
-    drain_events(0);
+    drain_read_events();
     forget_recorded_error(display_);
     const int pressed = XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     const int released = XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     const std::string error = sync_and_take_error(display_);
-    click_log_.report(pressed != 0 && released != 0 && error.empty(),
-                      "XTestFakeButtonEvent for a left click failed" +
-                          (error.empty() ? std::string() : ": " + error));
+    click_log_.report_with(pressed != 0 && released != 0 && error.empty(), [&] {
+        return "XTestFakeButtonEvent for a left click failed" +
+               (error.empty() ? std::string() : ": " + error);
+    });
 }
 
 EnterKeyState X11Input::read() {
@@ -286,10 +296,18 @@ ScreenRect X11Input::primary_monitor() {
     return x11_primary_monitor(display_);
 }
 
-// Reads every event that has arrived, so the queue never grows while the key is not polled.
-// `snapshot_serial` 0: every press counts for the next query.
 void X11Input::drain_events(unsigned long snapshot_serial) {
-    while (XPending(display_) > 0) {
+    drain_events(snapshot_serial, QueuedAfterReading);
+}
+
+void X11Input::drain_read_events() {
+    // The tick's own round trips (the pointer query, the sync after a move) read whatever the
+    // server sent meanwhile into Xlib's queue; emptying that queue needs no system call.
+    drain_events(0, QueuedAlready);
+}
+
+void X11Input::drain_events(unsigned long snapshot_serial, int how) {
+    while (XEventsQueued(display_, how) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         if (event.type == MappingNotify) {

@@ -52,7 +52,14 @@ public:
     ScreenRect primary_monitor() override;
 
 private:
+    // Reads every event that has arrived, so the queue never grows while the key is not polled.
+    // `snapshot_serial` 0: every press counts for the next query.
     void drain_events(unsigned long snapshot_serial);
+    // The same for the events Xlib has already read from the connection, without a system call:
+    // enough where a round trip follows at every tick.
+    void drain_read_events();
+    // `how`: XEventsQueued's mode.
+    void drain_events(unsigned long snapshot_serial, int how);
     void refresh_enter_keycodes();
     bool is_enter_keycode(int keycode) const;
 

@@ -16,6 +16,16 @@ class RepeatedCallLog {
 public:
     // Returns `ok`.
     bool report(bool ok, const std::string& what_failed);
+    // The same, with the text made only when it is logged: a call repeated at every tick builds
+    // no string while it succeeds.
+    template <typename MakeText>
+    bool report_with(bool ok, MakeText&& what_failed) {
+        if (!ok && !failing_) {
+            log_x11_failure(what_failed());
+        }
+        failing_ = !ok;
+        return ok;
+    }
 
 private:
     bool failing_ = false;

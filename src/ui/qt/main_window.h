@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,7 +65,11 @@ private:
     template <typename Handler>
     void handle(Handler&& handler);
     void on_idle_tick();
+    void sync_widgets();
+    void forget_shown();
     void sync_window_state();
+    // Minimised by the model and on screen so: the widgets are out of sight and wait.
+    bool out_of_sight() const;
     void enforce_fixed_size();
 
     MainWindowModel& model_;
@@ -76,6 +82,9 @@ private:
         const MainWindowBinding* row;
         layout::Kind kind;
         QWidget* widget;
+        // The value last shown, so a tick that changed nothing converts and sets nothing;
+        // empty until first shown and after the user edited the widget.
+        std::optional<FieldValue> shown;
     };
     std::vector<BoundWidget> bound_;
 
@@ -90,8 +99,10 @@ private:
     bool restoring_ = false;  // a restore to normal was asked for and may not have arrived yet
     bool closed_ = false;
     std::unique_ptr<CaptureOverlay> capture_overlay_;
-    bool hidden_for_minimise_ = false;
-    std::function<void()> show_preferences_;  // Wayland: minimised, to come back through hide and show
+    bool hidden_for_minimise_ = false;  // Wayland: minimised, to come back through hide and show
+    std::function<void()> show_preferences_;  // the Program menu's Preferences entry
+    std::string shown_run_waiting_reason_;  // RUN's tooltip: why a run waits, or nothing
+    bool widgets_behind_ = false;  // the model changed while out of sight; shown on the way back
 };
 
 }  // namespace pelmorand

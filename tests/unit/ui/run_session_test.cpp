@@ -31,12 +31,14 @@ public:
         return taken;
     }
     std::optional<double> idle_seconds() override { return idle; }
+    std::optional<std::string> waiting_for_desktop() override { return waiting; }
 
     int begun = 0;
     int ended = 0;
     bool granted = false;
     std::optional<std::string> failure;
     std::optional<double> idle;
+    std::optional<std::string> waiting;  // the desktop is still asked whether it serves runs
 };
 
 class RunSessionTest : public ::testing::Test {
@@ -205,6 +207,43 @@ TEST_F(RunSessionTest, AnIdleSessionAtStartStillWaitsTheStartUpSeconds) {
     EXPECT_FALSE(running());
     loop.run_for(0.2);
     EXPECT_TRUE(running());
+}
+
+TEST_F(RunSessionTest, WhileTheDesktopIsStillAskedTheAutorunWaitsAndComesAfterTheAnswer) {
+    session.waiting = "Asking the desktop.";
+    model.set_autorun_seconds("1");
+    model.set_autorun_disabled(0);
+    loop.run_for(25);  // past the autorun and the start-up's extra seconds
+    EXPECT_FALSE(running());
+    EXPECT_EQ(session.begun, 0);
+    EXPECT_EQ(model.controls().window_state, WindowState::Normal);
+    EXPECT_NE(model.controls().run_waiting_reason.find("Asking the desktop."), std::string::npos)
+        << model.controls().run_waiting_reason;
+
+    session.waiting.reset();
+    loop.run_for(0.2);
+    EXPECT_TRUE(running());
+    EXPECT_EQ(session.begun, 1);
+    EXPECT_EQ(model.controls().run_waiting_reason, "");
+}
+
+TEST_F(RunSessionTest, RunPressedWhileTheDesktopIsStillAskedStartsOnceItAnswered) {
+    session.waiting = "Asking the desktop.";
+    loop.run_for(0.2);
+    model.start_run();
+    EXPECT_FALSE(running());
+    EXPECT_EQ(session.begun, 0);
+    EXPECT_NE(model.controls().run_waiting_reason.find("RUN was pressed"), std::string::npos)
+        << model.controls().run_waiting_reason;
+    loop.run_for(3);
+    EXPECT_FALSE(running());
+
+    session.waiting.reset();
+    loop.run_for(0.2);
+    EXPECT_TRUE(running());
+    EXPECT_EQ(session.begun, 1);
+    EXPECT_EQ(model.controls().window_state, WindowState::Minimised);
+    EXPECT_TRUE(model.controls().idle_watch.enabled) << "a run by hand keeps the idle watch on";
 }
 
 }  // namespace
