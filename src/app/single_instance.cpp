@@ -185,9 +185,12 @@ SingleInstance::Outcome SingleInstance::ask(const InstancePaths& paths, const st
     }
     const QDeadlineTimer deadline(kClaimMilliseconds);
     QLocalSocket socket;
-    socket.connectToServer(QString::fromLocal8Bit(paths.socket.c_str()));
-    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-        return Outcome::NoAnswer;
+    // A copy that has just taken the lock listens a moment later: try again until the deadline.
+    while (true) {
+        socket.connectToServer(QString::fromLocal8Bit(paths.socket.c_str()));
+        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) break;
+        if (deadline.hasExpired()) return Outcome::NoAnswer;
+        QThread::msleep(50);
     }
     socket.write(QByteArray(kRequestPrefix) + QByteArray::fromStdString(word) + '\n');
     if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {

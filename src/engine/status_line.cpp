@@ -10,8 +10,8 @@ std::string status_line(const RunStatus& status) {
         case RunStatus::Kind::Running: {
             const int s = ((status.started_seconds_of_day % 86400) + 86400) % 86400;
             char text[32];
-            std::snprintf(text, sizeof text, "running since %02d:%02d:%02d", s / 3600,
-                          s / 60 % 60, s % 60);
+            std::snprintf(text, sizeof text, "running since %02d:%02d:%02d", s / 3600, s / 60 % 60,
+                          s % 60);
             return text;
         }
         case RunStatus::Kind::AutorunIn: {
@@ -20,10 +20,8 @@ std::string status_line(const RunStatus& status) {
             const long long n = left < 1 ? 1 : left > 1e12 ? 1000000000000LL : (long long)left;
             return "autorun in " + std::to_string(n) + " s";
         }
-        case RunStatus::Kind::AutorunOff:
-            return "autorun off";
-        case RunStatus::Kind::Idle:
-            break;
+        case RunStatus::Kind::AutorunOff: return "autorun off";
+        case RunStatus::Kind::Idle: break;
     }
     return "idle";
 }

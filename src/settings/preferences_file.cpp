@@ -14,16 +14,26 @@ namespace {
 // pelmorand.ini holds a few short lines; a huge file chosen by mistake is not read whole.
 constexpr size_t kReadLimit = 64 * 1024;
 
-enum Key { KeepAwake, StopOnLock, WorkingHoursOn, WorkingDays, WorkingFrom, WorkingTo, TrayIcon,
-           kKeyCount };
+enum Key {
+    KeepAwake,
+    StopOnLock,
+    WorkingHoursOn,
+    WorkingDays,
+    WorkingFrom,
+    WorkingTo,
+    TrayIcon,
+    kKeyCount
+};
 constexpr std::array<const char*, kKeyCount> kKeyNames{
-    "keep_awake", "stop_on_lock", "working_hours", "working_days",
-    "working_from", "working_to", "tray_icon"};
+    "keep_awake",   "stop_on_lock", "working_hours", "working_days",
+    "working_from", "working_to",   "tray_icon"};
 constexpr std::array<const char*, 7> kDayNames{"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
-constexpr std::array<const char*, 7> kFullDayNames{"monday", "tuesday", "wednesday", "thursday",
+constexpr std::array<const char*, 7> kFullDayNames{"monday", "tuesday",  "wednesday", "thursday",
                                                    "friday", "saturday", "sunday"};
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -84,7 +94,9 @@ std::optional<int> read_time(std::string_view value) {
     return hours * 60 + minutes;
 }
 
-std::string flag_text(bool on) { return on ? "1" : "0"; }
+std::string flag_text(bool on) {
+    return on ? "1" : "0";
+}
 
 std::string days_text(const std::array<bool, 7>& days) {
     std::string out;
@@ -183,7 +195,8 @@ PreferencesDocument PreferencesDocument::parse(std::string_view bytes) {
     int number = 0;
     while (start < bytes.size()) {
         const size_t end = bytes.find('\n', start);
-        std::string_view text = bytes.substr(start, end == std::string_view::npos ? end : end - start);
+        std::string_view text =
+            bytes.substr(start, end == std::string_view::npos ? end : end - start);
         start = end == std::string_view::npos ? bytes.size() : end + 1;
         ++number;
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -239,17 +252,18 @@ std::string PreferencesDocument::serialize(const Preferences& values) const {
         if (line.key >= 0) {
             if (written[line.key]) continue;  // a later line would only repeat or contradict it
             written[line.key] = true;
-            const bool says_it = line.readable && value_text(values_, line.key) ==
-                                                      value_text(values, line.key);
+            const bool says_it =
+                line.readable && value_text(values_, line.key) == value_text(values, line.key);
             // The file's own line stays when it already says the value and no later line of the
             // same key said something else.
             bool repeated = false;
             for (size_t j = i + 1; j < count; ++j) repeated |= lines_[j].key == line.key;
             if (!says_it || repeated) {
-                const std::string bom =
-                    i == 0 && text.substr(0, 3) == "\xEF\xBB\xBF" ? std::string("\xEF\xBB\xBF") : "";
-                text = bom + kKeyNames[line.key] + "=" + value_text(values, line.key) +
-                       line.comment;
+                const std::string bom = i == 0 && text.substr(0, 3) == "\xEF\xBB\xBF"
+                                            ? std::string("\xEF\xBB\xBF")
+                                            : "";
+                text =
+                    bom + kKeyNames[line.key] + "=" + value_text(values, line.key) + line.comment;
             }
         }
         out += text;
@@ -292,8 +306,9 @@ PreferencesLoad load_preferences_file(const std::string& program_folder) {
     return load;
 }
 
-bool save_preferences_file(const std::string& program_folder, const PreferencesDocument& read_before,
-                      const Preferences& values, std::string* error) {
+bool save_preferences_file(const std::string& program_folder,
+                           const PreferencesDocument& read_before, const Preferences& values,
+                           std::string* error) {
     const std::string path = preferences_save_path(program_folder);
     if (path.empty()) {
         if (error) *error = "there is no folder of the user's own to save it in";

@@ -36,10 +36,10 @@ public:
 
 private:
     struct Line {
-        std::string text;     // without its line end
-        int key = -1;         // the known key it sets, -1 for any other line
+        std::string text;       // without its line end
+        int key = -1;           // the known key it sets, -1 for any other line
         bool readable = false;  // a known key's value could be read
-        std::string comment;  // a known key's trailing comment with the blanks before it
+        std::string comment;    // a known key's trailing comment with the blanks before it
     };
     std::vector<Line> lines_;
     std::string line_end_ = "\n";  // the file's own: CR LF when its first line ends so
@@ -64,7 +64,8 @@ PreferencesLoad load_preferences_file(const std::string& program_folder);
 
 // Saves `values` through the atomic writer, keeping the lines of `read_before` that the program
 // does not know. False with `error` set when the file could not be written; the old one stays.
-bool save_preferences_file(const std::string& program_folder, const PreferencesDocument& read_before,
-                      const Preferences& values, std::string* error = nullptr);
+bool save_preferences_file(const std::string& program_folder,
+                           const PreferencesDocument& read_before, const Preferences& values,
+                           std::string* error = nullptr);
 
 }  // namespace pelmorand

@@ -40,8 +40,8 @@ public:
         posix_spawn_file_actions_addclose(&files, out[0]);
         const std::string script = PELMORAND_E2E_STAND_INS "/screensaver_service.py";
         std::vector<char*> argv{const_cast<char*>("/usr/bin/python3"),
-                                const_cast<char*>(script.c_str()),
-                                const_cast<char*>(log_.c_str()), nullptr};
+                                const_cast<char*>(script.c_str()), const_cast<char*>(log_.c_str()),
+                                nullptr};
         if (posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&files);
         ::close(out[1]);

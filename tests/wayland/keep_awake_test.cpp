@@ -79,11 +79,13 @@ TEST_F(ProgramOnGnomeTest, TheSessionIsKeptAwakeThroughThePortalDuringARunAndLet
     ASSERT_TRUE(grant_the_run(60s)) << program_->output();
     ASSERT_TRUE(main_window_goes_away()) << "no run after the grant";
     EXPECT_TRUE(wait_until([&] { return monitor.inhibit_called(); }, 10s))
-        << "no Inhibit during the run:\n" << monitor.text();
+        << "no Inhibit during the run:\n"
+        << monitor.text();
     EXPECT_FALSE(monitor.request_closed()) << "let go during the run:\n" << monitor.text();
     ASSERT_TRUE(move_the_mouse_until_the_run_stops()) << "the run did not stop";
     EXPECT_TRUE(wait_until([&] { return monitor.request_closed(); }, 10s))
-        << "the inhibition was not given back after the run:\n" << monitor.text();
+        << "the inhibition was not given back after the run:\n"
+        << monitor.text();
 }
 
 }  // namespace

@@ -60,10 +60,11 @@ void DBusKeepAwake::ask(const QString& path) {
         call = QDBusMessage::createMethodCall(kPortal, path, kPortalInhibit,
                                               QStringLiteral("Inhibit"));
         static unsigned tokens_issued = 0;
-        const QVariantMap options{
-            {QStringLiteral("handle_token"), QStringLiteral("pelmorand_awake%1").arg(++tokens_issued)},
-            {QStringLiteral("reason"), kReason}};
-        call.setArguments({QString(), QVariant::fromValue(kInhibitSuspend | kInhibitIdle), options});
+        const QVariantMap options{{QStringLiteral("handle_token"),
+                                   QStringLiteral("pelmorand_awake%1").arg(++tokens_issued)},
+                                  {QStringLiteral("reason"), kReason}};
+        call.setArguments(
+            {QString(), QVariant::fromValue(kInhibitSuspend | kInhibitIdle), options});
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);

@@ -1,10 +1,11 @@
 #include "desktop/linux/dbus_session_lock.h"
 
+#include <unistd.h>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QLoggingCategory>
-#include <unistd.h>
 
 #include "desktop/wayland/dbus_value_qt.h"
 
@@ -35,10 +36,11 @@ DBusSessionLock::DBusSessionLock() {
 }
 
 void DBusSessionLock::ask_screensaver_state() {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        kScreenSaver, QStringLiteral("/org/freedesktop/ScreenSaver"), kScreenSaver,
-        QStringLiteral("GetActive"));
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kScreenSaver, QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                       kScreenSaver, QStringLiteral("GetActive"));
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusMessage reply = w->reply();
@@ -63,12 +65,11 @@ void DBusSessionLock::watch_login_session() {
         return;
     }
     const QByteArray id = qgetenv("XDG_SESSION_ID");
-    QDBusMessage call =
-        id.isEmpty()
-            ? QDBusMessage::createMethodCall(kLogin, kLoginPath, kLoginManager,
-                                             QStringLiteral("GetSessionByPID"))
-            : QDBusMessage::createMethodCall(kLogin, kLoginPath, kLoginManager,
-                                             QStringLiteral("GetSession"));
+    QDBusMessage call = id.isEmpty()
+                            ? QDBusMessage::createMethodCall(kLogin, kLoginPath, kLoginManager,
+                                                             QStringLiteral("GetSessionByPID"))
+                            : QDBusMessage::createMethodCall(kLogin, kLoginPath, kLoginManager,
+                                                             QStringLiteral("GetSession"));
     if (id.isEmpty()) {
         call.setArguments({QVariant::fromValue(uint(getpid()))});
     } else {
@@ -78,7 +79,8 @@ void DBusSessionLock::watch_login_session() {
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusMessage reply = w->reply();
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QStringLiteral("o")) {
+        if (reply.type() != QDBusMessage::ReplyMessage ||
+            reply.signature() != QStringLiteral("o")) {
             qCInfo(lock_log).noquote() << "logind names no session for the program ("
                                        << reply.errorMessage() << "); its Lock is not seen";
             return;

@@ -54,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                   at(kMon, 23, 0), true},
         HoursCase{"AcrossMidnightMorningAfterTickedDay", hours(22, 0, 6, 0, kMondayOnly),
                   at(kTue, 5, 59), true},
-        HoursCase{"AcrossMidnightEndsAtTo", hours(22, 0, 6, 0, kMondayOnly), at(kTue, 6, 0),
-                  false},
+        HoursCase{"AcrossMidnightEndsAtTo", hours(22, 0, 6, 0, kMondayOnly), at(kTue, 6, 0), false},
         HoursCase{"AcrossMidnightMorningOfTickedDayBelongsToDayBefore",
                   hours(22, 0, 6, 0, kMondayOnly), at(kMon, 3, 0), false},
         HoursCase{"AcrossMidnightEveningOfUntickedDay", hours(22, 0, 6, 0, kMondayOnly),
@@ -65,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         HoursCase{"FridayNightRunsIntoSaturday", hours(22, 0, 6, 0), at(kSat, 2, 0), true},
         HoursCase{"ToMidnightCoversTheEvening", hours(8, 0, 0, 0), at(kFri, 23, 59), true},
-        HoursCase{"EqualTimesAreAWholeDay", hours(8, 0, 8, 0, kMondayOnly), at(kTue, 7, 59),
-                  true},
+        HoursCase{"EqualTimesAreAWholeDay", hours(8, 0, 8, 0, kMondayOnly), at(kTue, 7, 59), true},
         HoursCase{"EqualTimesEndTheNextDay", hours(8, 0, 8, 0, kMondayOnly), at(kTue, 8, 0),
                   false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -79,17 +77,20 @@ struct StatusCase {
 
 class StatusLineText : public ::testing::TestWithParam<StatusCase> {};
 
-TEST_P(StatusLineText, Reads) { EXPECT_EQ(status_line(GetParam().status), GetParam().line); }
+TEST_P(StatusLineText, Reads) {
+    EXPECT_EQ(status_line(GetParam().status), GetParam().line);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StatusLineText,
     ::testing::Values(
         StatusCase{"Idle", {RunStatus::Kind::Idle, 0, 0}, "idle"},
         StatusCase{"AutorunOff", {RunStatus::Kind::AutorunOff, 0, 0}, "autorun off"},
-        StatusCase{"RunningSince", {RunStatus::Kind::Running, 9 * 3600 + 5 * 60 + 7, 0},
+        StatusCase{"RunningSince",
+                   {RunStatus::Kind::Running, 9 * 3600 + 5 * 60 + 7, 0},
                    "running since 09:05:07"},
-        StatusCase{"RunningSinceMidnight", {RunStatus::Kind::Running, 0, 0},
-                   "running since 00:00:00"},
+        StatusCase{
+            "RunningSinceMidnight", {RunStatus::Kind::Running, 0, 0}, "running since 00:00:00"},
         StatusCase{"AutorunRoundsUp", {RunStatus::Kind::AutorunIn, 0, 12.1}, "autorun in 13 s"},
         StatusCase{"AutorunWholeSeconds", {RunStatus::Kind::AutorunIn, 0, 20}, "autorun in 20 s"},
         StatusCase{"AutorunDueSaysOne", {RunStatus::Kind::AutorunIn, 0, -0.5}, "autorun in 1 s"}),

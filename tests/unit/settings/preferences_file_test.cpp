@@ -49,8 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "working_from=22:00\nworking_to=06:30\ntray_icon=0\n",
                  with([](Preferences& p) {
                      p.keep_awake = p.stop_on_lock = p.tray_icon = false;
-                     p.working_hours = {true, {false, false, false, false, false, true, true},
-                                        22 * 60, 6 * 60 + 30};
+                     p.working_hours = {true,
+                                        {false, false, false, false, false, true, true},
+                                        22 * 60,
+                                        6 * 60 + 30};
                  }),
                  0},
         ReadCase{"BlanksCrLfCaseAndByteOrderMark",
@@ -96,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                  with([](Preferences& p) { p.keep_awake = false; }), 0},
         ReadCase{"NoLineEndAtTheEnd", "keep_awake=0",
                  with([](Preferences& p) { p.keep_awake = false; }), 0},
-        ReadCase{"Utf16FileIsForeign",
-                 std::string("k\0e\0e\0p\0_\0a\0w\0a\0k\0e\0=\0000\0", 24), kDefaults, 0}),
+        ReadCase{"Utf16FileIsForeign", std::string("k\0e\0e\0p\0_\0a\0w\0a\0k\0e\0=\0000\0", 24),
+                 kDefaults, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a save writes over a file read before.
@@ -136,14 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "# mine\r\nkeep_awake = yes   # awake\r\ncolour=blue\r\nworking_days=Mon\r\n"
                   "stop_on_lock=1\r\nworking_hours=0\r\nworking_from=08:00\r\n"
                   "working_to=18:00\r\ntray_icon=1\r\n"},
-        WriteCase{"ChangedValueKeepsItsPlaceAndComment",
-                  "colour=blue\nkeep_awake=1  # awake\n",
+        WriteCase{"ChangedValueKeepsItsPlaceAndComment", "colour=blue\nkeep_awake=1  # awake\n",
                   [](Preferences& p) { p.keep_awake = false; },
                   "colour=blue\nkeep_awake=0  # awake\nstop_on_lock=1\nworking_hours=0\n"
                   "working_days=mon,tue,wed,thu,fri\nworking_from=08:00\nworking_to=18:00\n"
                   "tray_icon=1\n"},
-        WriteCase{"UnreadableValueIsReplaced", "working_from=25:00\nx=1",
-                  [](Preferences&) {},
+        WriteCase{"UnreadableValueIsReplaced", "working_from=25:00\nx=1", [](Preferences&) {},
                   "working_from=08:00\nx=1\nkeep_awake=1\nstop_on_lock=1\nworking_hours=0\n"
                   "working_days=mon,tue,wed,thu,fri\nworking_to=18:00\ntray_icon=1\n"},
         WriteCase{"RepeatedKeyIsWrittenOnce", "tray_icon=0\ntray_icon=0\n",

@@ -38,7 +38,9 @@ public:  // the endings in the table below reach in
         follow(p);
     }
     // Moves the clock on to the given hour of the fake's day (0 is Monday midnight).
-    void idle_until(double seconds_since_monday) { loop.run_for(seconds_since_monday - desktop.now); }
+    void idle_until(double seconds_since_monday) {
+        loop.run_for(seconds_since_monday - desktop.now);
+    }
 
     testing::FakeDesktop desktop;
     testing::RecordingWindows windows;
@@ -71,8 +73,7 @@ TEST_P(KeepAwakeLifetime, IsTakenAtTheStartAndGivenBackAtTheEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Endings, KeepAwakeLifetime,
     ::testing::Values(
-        Ending{"UserMovement",
-               [](RunRulesTest& t) { t.loop.run_for(0.2, [&] { t.nudge(); }); }},
+        Ending{"UserMovement", [](RunRulesTest& t) { t.loop.run_for(0.2, [&] { t.nudge(); }); }},
         Ending{"Lock",
                [](RunRulesTest& t) {
                    t.desktop.session_locked = true;
