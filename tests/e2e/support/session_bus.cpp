@@ -167,7 +167,7 @@ StandInService::StandInService(const PrivateSessionBus& bus, const std::string& 
         end_child(pid_);
         pid_ = -1;
         throw std::runtime_error(script + " did not take " + bus_name +
-                                 " (python3-dbus and python3-gi installed?)");
+                                 " (python3-gi installed?)");
     }
 }
 
