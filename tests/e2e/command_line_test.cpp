@@ -88,11 +88,14 @@ protected:
     }
 };
 
+const char* const kUsage =
+    "Usage: pelmorand [--run | --stop | --status | --quit] [--help] [--version]\n";
+
 TEST_F(CommandLineTest, HelpPrintsTheUsageAndTheOptionsAndSucceedsWithoutADisplay) {
     for (const char* option : {"--help", "-h"}) {
         const Outcome o = run_without_display({option});
         EXPECT_EQ(o.status, 0) << option << ": " << o.err;
-        EXPECT_EQ(o.out.rfind("Usage: pelmorand [--help] [--version]\n", 0), 0U) << o.out;
+        EXPECT_EQ(o.out.rfind(kUsage, 0), 0U) << o.out;
         EXPECT_NE(o.out.find("--version"), std::string::npos) << o.out;
         EXPECT_EQ(o.err, "") << option;
     }
@@ -113,10 +116,18 @@ TEST_F(CommandLineTest, AnythingElseGetsTheUsageLineOnStderrAndStatusTwo) {
         const Outcome o = run_without_display(arguments);
         EXPECT_EQ(o.status, 2) << arguments.back();
         EXPECT_EQ(o.out, "") << arguments.back();
-        EXPECT_NE(o.err.find("Usage: pelmorand [--help] [--version]\n"), std::string::npos)
+        EXPECT_NE(o.err.find(kUsage), std::string::npos)
             << o.err;
         EXPECT_NE(o.err.find(arguments.back()), std::string::npos)
             << "names what was wrong: " << o.err;
+    }
+}
+
+TEST_F(CommandLineTest, RequestsWithNoCopyRunningSayNotRunningAndStatusThree) {
+    for (const char* option : {"--status", "--stop", "--quit"}) {
+        const Outcome o = run_without_display({option});
+        EXPECT_EQ(o.status, 3) << option << ": " << o.err;
+        EXPECT_EQ(o.out, "not running\n") << option;
     }
 }
 
