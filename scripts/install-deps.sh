@@ -18,11 +18,10 @@ packages=(
   libpipewire-0.3-dev libspa-0.2-dev libwayland-dev wayland-protocols libwayland-bin
   libcanberra-dev qt6-wayland sound-theme-freedesktop
   # the portal session's unit test runs a private bus; the end-to-end tests' stand-in
-  # org.freedesktop.ScreenSaver service (tests/e2e/stand-ins) is a python3-gi script
+  # org.freedesktop.ScreenSaver service and tray (tests/e2e/stand-ins) are python3-gi scripts
   dbus-daemon python3-gi
-  # the stand-in tray (StatusNotifierWatcher) is a python3-dbus script; the start at login's
-  # unit test launches the autostart entry with gio (libglib2.0-bin)
-  python3-dbus libglib2.0-bin
+  # the start at login's unit test launches the autostart entry with gio
+  libglib2.0-bin
   # running and testing on a real X server
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils xdg-utils
   fonts-dejavu-core fonts-liberation imagemagick time

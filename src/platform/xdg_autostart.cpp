@@ -137,7 +137,9 @@ std::string XdgAutostart::entry_text(const std::string& program) {
            "Type=Application\n"
            "Name=Pelmorand\n"
            "Comment=Keep an unattended computer looking busy\n"
-           "Exec=" + desktop_entry_exec(program) + "\n"
+           "Exec=" +
+           desktop_entry_exec(program) +
+           "\n"
            "Icon=org.pelmorand.Pelmorand\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";

@@ -31,23 +31,23 @@ ControlLayout label(const char* name, const char* caption, TwipsRect rect) {
 
 std::vector<ControlLayout> build_controls() {
     std::vector<ControlLayout> c;
-    c.push_back(check(Role::KeepAwake, "keepAwakeCheck",
-                      "Keep the computer awake during a run", 240, 3615));
-    c.push_back(check(Role::StopOnLock, "stopOnLockCheck",
-                      "End the run when the screen is locked", 600, 3615));
+    c.push_back(check(Role::KeepAwake, "keepAwakeCheck", "Keep the computer awake during a run",
+                      240, 3615));
+    c.push_back(check(Role::StopOnLock, "stopOnLockCheck", "End the run when the screen is locked",
+                      600, 3615));
     c.push_back(check(Role::WorkingHours, "workingHoursCheck",
                       "Autorun only within working hours:", 960, 3375));
-    static const std::array<const char*, 7> kDays{"Mon", "Tue", "Wed", "Thu",
-                                                  "Fri", "Sat", "Sun"};
+    static const std::array<const char*, 7> kDays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (int day = 0; day < 7; ++day) {
         c.push_back(check(Role::WorkingDay, "workingDayCheck", kDays[day], 1320, 660,
                           kIndent + 690 * day, day));
     }
     c.push_back(label("workingFromLabel", "from", {kIndent, 1740, 495, 255}));
-    c.push_back(control(Role::WorkingFrom, Kind::TextBox, "workingFromEdit", "",
-                        {1020, 1695, 735, 315}));
+    c.push_back(
+        control(Role::WorkingFrom, Kind::TextBox, "workingFromEdit", "", {1020, 1695, 735, 315}));
     c.push_back(label("workingToLabel", "to", {1920, 1740, 300, 255}));
-    c.push_back(control(Role::WorkingTo, Kind::TextBox, "workingToEdit", "", {2280, 1695, 735, 315}));
+    c.push_back(
+        control(Role::WorkingTo, Kind::TextBox, "workingToEdit", "", {2280, 1695, 735, 315}));
     c.push_back(label("workingTimeFormatLabel", "(HH:MM)", {3180, 1740, 1095, 255}));
     c.push_back(check(Role::TrayIcon, "trayIconCheck", "Show an icon in the tray", 2280, 2535));
     c.push_back(check(Role::StartAtLogin, "startAtLoginCheck", "Start when I log in", 2640, 2055));

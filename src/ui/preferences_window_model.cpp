@@ -65,7 +65,8 @@ bool PreferencesWindowModel::read_preferences(Preferences& out, std::string& pro
     if (!from || !to) {
         const std::string& typed = !from ? fields_.working_from : fields_.working_to;
         problem = std::string(!from ? "The start" : "The end") + " of the working hours, \"" +
-                  typed + "\", is not a time of day. Please write it as HH:MM, from 00:00 to "
+                  typed +
+                  "\", is not a time of day. Please write it as HH:MM, from 00:00 to "
                   "23:59.";
         return false;
     }

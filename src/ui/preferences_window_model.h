@@ -27,7 +27,7 @@ public:
         int16_t stop_on_lock = 0;
         int16_t working_hours = 0;
         std::array<int16_t, 7> working_days{};  // Monday first
-        std::string working_from;              // as typed
+        std::string working_from;               // as typed
         std::string working_to;
         int16_t tray_icon = 0;
         int16_t start_at_login = 0;

@@ -87,8 +87,8 @@ protected:
 
     AssertionResult click_in_tray_menu(const std::string& label) {
         if (ask_tray("ClickMenuEntry", {label}) != "(true,)") {
-            return AssertionFailure() << "the tray menu offers no \"" << label << "\" now: "
-                                      << ask_tray("MenuLabels").value_or("no menu");
+            return AssertionFailure() << "the tray menu offers no \"" << label
+                                      << "\" now: " << ask_tray("MenuLabels").value_or("no menu");
         }
         return AssertionSuccess();
     }
@@ -116,15 +116,15 @@ TEST_F(TrayIconTest, TheItemShowsTheStatusLineAndItsMenuRunsAndStops) {
     // Run now starts a run as RUN does: the window goes away and the tooltip says since when.
     ASSERT_TRUE(click_in_tray_menu("Run now"));
     EXPECT_TRUE(main_window_minimises());
-    EXPECT_TRUE(tooltip_becomes(
-        [](const std::string& t) { return t.starts_with("running since "); },
-        "\"running since HH:MM:SS\""));
+    EXPECT_TRUE(
+        tooltip_becomes([](const std::string& t) { return t.starts_with("running since "); },
+                        "\"running since HH:MM:SS\""));
     EXPECT_EQ(ask_tray("MenuLabels"), "(['Stop', 'Show window', 'Preferences…', 'Quit'],)");
 
     // Stop ends it; the autorun counts down again.
     ASSERT_TRUE(click_in_tray_menu("Stop"));
-    EXPECT_TRUE(tooltip_becomes(
-        [](const std::string& t) { return t.starts_with("autorun in "); }, "\"autorun in N s\""));
+    EXPECT_TRUE(tooltip_becomes([](const std::string& t) { return t.starts_with("autorun in "); },
+                                "\"autorun in N s\""));
 }
 
 TEST_F(TrayIconTest, AClickShowsTheWindowAndTheMenuOpensPreferencesAndQuits) {
@@ -172,9 +172,11 @@ TEST_F(TrayIconTest, NoTrayOrThePreferenceOffMeansNoItem) {
         EXPECT_FALSE(wait_until(
             [&] {
                 const std::vector<std::string> names = bus_->names();
-                return std::any_of(names.begin(), names.end(), [](const std::string& n) {
-                    return n.starts_with("org.kde.StatusNotifierItem");
-                }) || !registered_item().empty();
+                return std::any_of(names.begin(), names.end(),
+                                   [](const std::string& n) {
+                                       return n.starts_with("org.kde.StatusNotifierItem");
+                                   }) ||
+                       !registered_item().empty();
             },
             3s, 200ms))
             << "an item appeared";

@@ -1,6 +1,8 @@
 // The Preferences window's widgets: opened from the Program menu, laid out from its table, showing
 // the preferences in force; OK writes pelmorand.ini's lines and the start at login, Cancel and the
 // close box keep nothing, a time that does not read keeps the window open and saves nothing.
+#include "ui/qt/preferences_window.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -11,7 +13,6 @@
 
 #include "tests/ui/ui_harness.h"
 #include "ui/preferences_window_layout.h"
-#include "ui/qt/preferences_window.h"
 
 using pelmorand::testing::UiHarness;
 

@@ -90,7 +90,9 @@ void PreferencesWindow::ok() {
 PreferencesWindowOpener::PreferencesWindowOpener(MakeModel make_model, double dpi)
     : make_model_(std::move(make_model)), scale_(TwipsScale::for_screen(dpi)) {}
 
-PreferencesWindowOpener::~PreferencesWindowOpener() { delete window_.data(); }
+PreferencesWindowOpener::~PreferencesWindowOpener() {
+    delete window_.data();
+}
 
 void PreferencesWindowOpener::show() {
     if (window_ != nullptr) {

@@ -66,8 +66,7 @@ TrayIcon::TrayIcon(MainWindowModel& model, Hooks hooks)
 }
 
 void TrayIcon::follow_preference() {
-    const bool wanted =
-        model_.preferences().tray_icon && QSystemTrayIcon::isSystemTrayAvailable();
+    const bool wanted = model_.preferences().tray_icon && QSystemTrayIcon::isSystemTrayAvailable();
     if (wanted == icon_.isVisible()) {
         return;
     }

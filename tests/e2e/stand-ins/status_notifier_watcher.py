@@ -10,21 +10,20 @@ interface of its own on the same object, org.pelmorand.TestTray:
   MenuLabels() -> as           the labels of the visible entries of the item's menu
 Run: status_notifier_watcher.py (with DBUS_SESSION_BUS_ADDRESS set); it serves until killed.
 """
+import signal
 import sys
 import time
 
-import dbus
-import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 TEST = "org.pelmorand.TestTray"
 ITEM = "org.kde.StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
 PROPS = "org.freedesktop.DBus.Properties"
+PATH = "/StatusNotifierWatcher"
 
-INTROSPECTION = f"""<node>
+XML = f"""<node>
  <interface name="{WATCHER}">
   <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
   <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
@@ -35,143 +34,118 @@ INTROSPECTION = f"""<node>
   <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
   <signal name="StatusNotifierHostRegistered"/>
  </interface>
- <interface name="{PROPS}">
-  <method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/>
-   <arg type="v" direction="out"/></method>
-  <method name="GetAll"><arg type="s" direction="in"/><arg type="a{{sv}}" direction="out"/></method>
- </interface>
  <interface name="{TEST}">
   <method name="Items"><arg type="as" direction="out"/></method>
   <method name="ToolTip"><arg type="s" direction="out"/></method>
   <method name="MenuLabels"><arg type="as" direction="out"/></method>
   <method name="ClickMenuEntry"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
  </interface>
- <interface name="org.freedesktop.DBus.Introspectable">
-  <method name="Introspect"><arg type="s" direction="out"/></method>
- </interface>
 </node>"""
 
 
-class Watcher(dbus.service.Object):
-    def __init__(self, bus):
-        super().__init__(bus, "/StatusNotifierWatcher")
-        self.bus = bus
+class Tray:
+    def __init__(self, connection):
+        self.connection = connection
         self.items = []  # (service, path)
 
-    # --- The watcher, as a desktop's tray offers it
-    @dbus.service.method(WATCHER, in_signature="s", sender_keyword="sender")
-    def RegisterStatusNotifierItem(self, service, sender=None):
-        # An item names itself by its bus name or by its object path (then the sender is its name).
-        if service.startswith("/"):
-            entry = (sender, service)
-        else:
-            entry = (service, "/StatusNotifierItem")
-        self.items.append(entry)
-        self.StatusNotifierItemRegistered(entry[0] + entry[1])
+    def call(self, service, path, interface, method, parameters, reply_type):
+        return self.connection.call_sync(service, path, interface, method, parameters,
+                                         GLib.VariantType(reply_type),
+                                         Gio.DBusCallFlags.NONE, 5000, None).unpack()
 
-    @dbus.service.method(WATCHER, in_signature="s")
-    def RegisterStatusNotifierHost(self, service):
-        pass
-
-    @dbus.service.signal(WATCHER, signature="s")
-    def StatusNotifierItemRegistered(self, service):
-        pass
-
-    @dbus.service.signal(WATCHER, signature="s")
-    def StatusNotifierItemUnregistered(self, service):
-        pass
-
-    @dbus.service.signal(WATCHER, signature="")
-    def StatusNotifierHostRegistered(self):
-        pass
-
-    def _properties(self):
-        return {
-            "RegisteredStatusNotifierItems": dbus.Array(
-                [s + p for s, p in self.items], signature="s"),
-            "IsStatusNotifierHostRegistered": dbus.Boolean(True),
-            "ProtocolVersion": dbus.Int32(0),
-        }
-
-    @dbus.service.method(PROPS, in_signature="ss", out_signature="v")
-    def Get(self, interface, name):
-        return self._properties()[name]
-
-    @dbus.service.method(PROPS, in_signature="s", out_signature="a{sv}")
-    def GetAll(self, interface):
-        return self._properties() if interface == WATCHER else {}
-
-    @dbus.service.method("org.freedesktop.DBus.Introspectable", out_signature="s")
-    def Introspect(self):
-        return INTROSPECTION
-
-    # --- What the tests ask
-    def _item(self):
+    def item_property(self, name):
         if not self.items:
-            raise dbus.exceptions.DBusException("no item has registered",
-                                                name="org.pelmorand.TestTray.NoItem")
+            raise RuntimeError("no item has registered")
         service, path = self.items[-1]
-        return self.bus.get_object(service, path, introspect=False), service
+        (value,) = self.call(service, path, PROPS, "Get", GLib.Variant("(ss)", (ITEM, name)),
+                             "(v)")
+        return service, value
 
-    def _menu(self):
-        item, service = self._item()
-        menu_path = item.Get(ITEM, "Menu", dbus_interface=PROPS)
-        menu = self.bus.get_object(service, menu_path, introspect=False)
-        _, layout = menu.GetLayout(0, -1, dbus.Array([], signature="s"), dbus_interface=MENU)
+    def menu(self):
+        service, menu_path = self.item_property("Menu")
+        _, layout = self.call(service, menu_path, MENU, "GetLayout",
+                              GLib.Variant("(iias)", (0, -1, [])), "(u(ia{sv}av))")
         entries = []
 
         def walk(node):
             entry_id, props, children = node
-            entries.append((int(entry_id), dict(props)))
+            entries.append((entry_id, props))
             for child in children:
                 walk(child)
 
         walk(layout)
-        return menu, entries
-
-    @dbus.service.method(TEST, out_signature="as")
-    def Items(self):
-        return [s + p for s, p in self.items]
-
-    @dbus.service.method(TEST, out_signature="s")
-    def ToolTip(self):
-        item, _ = self._item()
-        # (icon name, icon pixmaps, title, text): the item may put its words in either text.
-        _, _, title, text = item.Get(ITEM, "ToolTip", dbus_interface=PROPS)
-        return str(title) if title else str(text)
+        return service, menu_path, entries
 
     @staticmethod
-    def _shown(props):
-        return bool(props.get("visible", True)) and props.get("type", "standard") != "separator"
+    def shown(props):
+        return props.get("visible", True) and props.get("type", "standard") != "separator"
 
-    @dbus.service.method(TEST, out_signature="as")
-    def MenuLabels(self):
-        _, entries = self._menu()
-        return [str(p.get("label", "")) for i, p in entries if i != 0 and self._shown(p)]
+    def method(self, sender, method, parameters):
+        """The reply of a method call, as a GLib.Variant (None for no reply values)."""
+        if method == "RegisterStatusNotifierItem":
+            (service,) = parameters
+            # An item names itself by its bus name or by its object path (then by the sender).
+            entry = (sender, service) if service.startswith("/") else (service,
+                                                                      "/StatusNotifierItem")
+            self.items.append(entry)
+            self.connection.emit_signal(None, PATH, WATCHER, "StatusNotifierItemRegistered",
+                                        GLib.Variant("(s)", (entry[0] + entry[1],)))
+            return None
+        if method == "RegisterStatusNotifierHost":
+            return None
+        if method == "Items":
+            return GLib.Variant("(as)", ([s + p for s, p in self.items],))
+        if method == "ToolTip":
+            # (icon name, icon pixmaps, title, text): the item may put its words in either text.
+            _, (_, _, title, text) = self.item_property("ToolTip")
+            return GLib.Variant("(s)", (title or text,))
+        if method == "MenuLabels":
+            _, _, entries = self.menu()
+            return GLib.Variant("(as)", ([p.get("label", "") for i, p in entries
+                                          if i != 0 and self.shown(p)],))
+        if method == "ClickMenuEntry":
+            (label,) = parameters
+            service, menu_path, entries = self.menu()
+            for entry_id, props in entries:
+                if (entry_id != 0 and self.shown(props) and props.get("enabled", True)
+                        and props.get("label", "").replace("_", "") == label):
+                    self.call(service, menu_path, MENU, "AboutToShow",
+                              GLib.Variant("(i)", (0,)), "(b)")
+                    self.call(service, menu_path, MENU, "Event",
+                              GLib.Variant("(isvu)", (entry_id, "clicked", GLib.Variant("i", 0),
+                                                      int(time.time()) & 0xffffffff)), "()")
+                    return GLib.Variant("(b)", (True,))
+            return GLib.Variant("(b)", (False,))
+        raise RuntimeError("no method " + method)
 
-    @dbus.service.method(TEST, in_signature="s", out_signature="b")
-    def ClickMenuEntry(self, label):
-        menu, entries = self._menu()
-        for entry_id, props in entries:
-            if (entry_id != 0 and self._shown(props) and bool(props.get("enabled", True))
-                    and str(props.get("label", "")).replace("_", "") == label):
-                menu.AboutToShow(0, dbus_interface=MENU)
-                menu.Event(entry_id, "clicked", dbus.Int32(0, variant_level=1),
-                           dbus.UInt32(int(time.time())), dbus_interface=MENU)
-                return True
-        return False
+    def property(self, name):
+        return {
+            "RegisteredStatusNotifierItems": GLib.Variant("as", [s + p for s, p in self.items]),
+            "IsStatusNotifierHostRegistered": GLib.Variant("b", True),
+            "ProtocolVersion": GLib.Variant("i", 0),
+        }[name]
 
 
 def main():
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
-    watcher = Watcher(bus)
-    name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
-    print("ready", flush=True)
-    try:
-        GLib.MainLoop().run()
-    finally:
-        del name, watcher
+    connection = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    tray = Tray(connection)
+    loop = GLib.MainLoop()
+
+    def called(_connection, sender, _path, _interface, method, parameters, invocation):
+        try:
+            invocation.return_value(tray.method(sender, method, parameters.unpack()))
+        except Exception as error:  # the test reads the failure as a failed call
+            invocation.return_dbus_error("org.pelmorand.TestTray.Failed", str(error))
+
+    def get_property(_connection, _sender, _path, _interface, name):
+        return tray.property(name)
+
+    for interface in Gio.DBusNodeInfo.new_for_xml(XML).interfaces:
+        connection.register_object(PATH, interface, called, get_property, None)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, lambda: loop.quit())
+    Gio.bus_own_name_on_connection(connection, WATCHER, Gio.BusNameOwnerFlags.DO_NOT_QUEUE,
+                                   None, lambda *_: loop.quit())
+    loop.run()
 
 
 if __name__ == "__main__":

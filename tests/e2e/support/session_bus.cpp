@@ -95,12 +95,13 @@ PrivateSessionBus::PrivateSessionBus() {
     address_ = line;
 }
 
-PrivateSessionBus::~PrivateSessionBus() { end_child(pid_); }
+PrivateSessionBus::~PrivateSessionBus() {
+    end_child(pid_);
+}
 
-std::optional<std::string> PrivateSessionBus::call(const std::string& destination,
-                                                   const std::string& path,
-                                                   const std::string& method,
-                                                   const std::vector<std::string>& arguments) const {
+std::optional<std::string> PrivateSessionBus::call(
+    const std::string& destination, const std::string& path, const std::string& method,
+    const std::vector<std::string>& arguments) const {
     // Through a shell, each word quoted: the words are the test's own.
     const auto quoted = [](const std::string& word) {
         std::string q = "'";
@@ -166,12 +167,13 @@ StandInService::StandInService(const PrivateSessionBus& bus, const std::string& 
     if (!owned) {
         end_child(pid_);
         pid_ = -1;
-        throw std::runtime_error(script + " did not take " + bus_name +
-                                 " (python3-dbus and python3-gi installed?)");
+        throw std::runtime_error(script + " did not take " + bus_name + " (python3-gi installed?)");
     }
 }
 
-StandInService::~StandInService() { end_child(pid_); }
+StandInService::~StandInService() {
+    end_child(pid_);
+}
 
 std::string stand_in_script(const std::string& name) {
     return std::string(PELMORAND_E2E_STAND_INS) + "/" + name;

@@ -69,10 +69,10 @@ TEST_F(XdgAutostartTest, TheEntryOnDiskIsTheTruth) {
     const Case cases[] = {
         {"written by hand", "[Desktop Entry]\nType=Application\nExec=pelmorand\n", true},
         {"hidden", "[Desktop Entry]\nExec=pelmorand\nHidden=true\n", false},
-        {"switched off in GNOME", "[Desktop Entry]\nExec=pelmorand\nX-GNOME-Autostart-enabled=false\n",
-         false},
-        {"switch in another group", "[Desktop Entry]\nExec=pelmorand\n[Desktop Action x]\nHidden=true\n",
-         true},
+        {"switched off in GNOME",
+         "[Desktop Entry]\nExec=pelmorand\nX-GNOME-Autostart-enabled=false\n", false},
+        {"switch in another group",
+         "[Desktop Entry]\nExec=pelmorand\n[Desktop Action x]\nHidden=true\n", true},
         {"empty", "", true},
     };
     fs::create_directories(root / "config/autostart");
@@ -124,7 +124,8 @@ TEST_F(XdgAutostartTest, TheLauncherRunsTheProgramFromAnAwkwardPath) {
         SCOPED_TRACE(relative);
         const std::string program = root / relative;
         fs::create_directories(fs::path(program).parent_path());
-        testing::write_file(program, "#!/bin/sh\nprintf '%s' \"$0\" > \"$PELMORAND_TEST_RECORD\"\n");
+        testing::write_file(program,
+                            "#!/bin/sh\nprintf '%s' \"$0\" > \"$PELMORAND_TEST_RECORD\"\n");
         ::chmod(program.c_str(), 0755);
         fs::remove(record);
 

@@ -1,8 +1,6 @@
 // The Preferences window's model and rows: it shows the preferences in force and the desktop's
 // record of the start at login, OK keeps what it shows (and nothing when a time does not read),
 // and its rows name the keys and defaults pelmorand.ini has.
-#include "ui/preferences_window_model.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -12,6 +10,7 @@
 #include "settings/preferences_file.h"
 #include "ui/preferences_window_bindings.h"
 #include "ui/preferences_window_layout.h"
+#include "ui/preferences_window_model.h"
 
 namespace pelmorand {
 namespace {
@@ -66,7 +65,8 @@ const PreferencesWindowBinding& row_of(Role control, int index = -1) {
 TEST_F(PreferencesWindowTest, ShowsThePreferencesInForceAndTheRecordedStartAtLogin) {
     Preferences current;
     current.keep_awake = false;
-    current.working_hours = {true, {false, false, false, false, false, true, true}, 22 * 60, 6 * 60};
+    current.working_hours = {
+        true, {false, false, false, false, false, true, true}, 22 * 60, 6 * 60};
     login.on = true;
     const PreferencesWindowModel window = open(current);
     const auto& f = window.fields();
@@ -145,8 +145,9 @@ TEST_F(PreferencesWindowTest, OkKeepsWhatTheRowsSet) {
     EXPECT_FALSE(p.keep_awake);
     EXPECT_FALSE(p.stop_on_lock);
     EXPECT_FALSE(p.tray_icon);
-    EXPECT_EQ(p.working_hours, (WorkingHours{true, {false, true, true, true, true, false, true},
-                                             22 * 60, 6 * 60 + 30}));
+    EXPECT_EQ(
+        p.working_hours,
+        (WorkingHours{true, {false, true, true, true, true, false, true}, 22 * 60, 6 * 60 + 30}));
     EXPECT_EQ(login.changes, std::vector<bool>{true});
     EXPECT_EQ(window.fields().problem, "");
 }
@@ -166,9 +167,12 @@ TEST_F(PreferencesWindowTest, ATimeThatDoesNotReadKeepsTheWindowOpenAndSavesNoth
         const char* to;
     };
     const Case cases[] = {
-        {"hour 25", "25:00", "18:00"},   {"minute 60", "08:60", "18:00"},
-        {"no minutes", "8", "18:00"},     {"empty end", "08:00", ""},
-        {"words", "eight", "18:00"},      {"blank end", "08:00", "   "},
+        {"hour 25", "25:00", "18:00"},
+        {"minute 60", "08:60", "18:00"},
+        {"no minutes", "8", "18:00"},
+        {"empty end", "08:00", ""},
+        {"words", "eight", "18:00"},
+        {"blank end", "08:00", "   "},
         {"a second key", "08:00\nkeep_awake=0", "18:00"},
         {"a comment", "08:00 # early", "18:00"},
         {"negative", "-1:00", "18:00"},
