@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include <cstdint>
 
 #include "platform/keep_awake.h"
 #include "platform/session_lock.h"
@@ -32,11 +32,11 @@ public:
     Win32SessionLock& operator=(const Win32SessionLock&) = delete;
 
     bool locked() override { return locked_; }
+    // A WM_WTSSESSION_CHANGE's code, as its window receives it.
+    void session_changed(uintptr_t change);
 
 private:
-    static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM l);
-
-    HWND window_ = nullptr;
+    void* window_ = nullptr;  // the HWND; <windows.h> stays out of the headers that include this
     bool registered_ = false;
     bool locked_ = false;
 };
