@@ -57,7 +57,8 @@ double bare_start(XDisplay& x, const std::string& bare_window, std::pair<int, in
                             const_cast<char*>(h.c_str()), nullptr};
     const auto start = Clock::now();
     pid_t pid = -1;
-    if (posix_spawn(&pid, bare_window.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&pid, bare_window.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
     const bool mapped = wait_mapped(x, "Bare Qt window");
     const double took = seconds_since(start);
     ::kill(pid, SIGTERM);
@@ -70,7 +71,8 @@ double bare_start(XDisplay& x, const std::string& bare_window, std::pair<int, in
 
 int main(int argc, char** argv) {
     if (argc < 2 || test_display_name().empty()) {
-        std::fprintf(stderr, "usage: scripts/with-x-session.sh %s BARE_QT_WINDOW [PAIRS]\n", argv[0]);
+        std::fprintf(stderr, "usage: scripts/with-x-session.sh %s BARE_QT_WINDOW [PAIRS]\n",
+                     argv[0]);
         return 2;
     }
     const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
@@ -100,8 +102,9 @@ int main(int argc, char** argv) {
                     program_s, size.first, size.second, bare_s, ratios.back());
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("start-up to mapped window, program / bare Qt window: median %.2f (range %.2f-%.2f, "
-                "%d pairs)\n",
-                ratios[ratios.size() / 2], ratios.front(), ratios.back(), pairs);
+    std::printf(
+        "start-up to mapped window, program / bare Qt window: median %.2f (range %.2f-%.2f, "
+        "%d pairs)\n",
+        ratios[ratios.size() / 2], ratios.front(), ratios.back(), pairs);
     return 0;
 }

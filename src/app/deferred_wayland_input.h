@@ -17,7 +17,10 @@ namespace pelmorand {
 // are still being asked what they offer: until the answer has come, no run can start (the reason
 // is waiting_for_desktop()), the pointer reads (0, 0) and moves nowhere, and the monitor is the
 // toolkit's primary screen. Once answered, every call goes to the real backend.
-class DeferredWaylandInput final : public Pointer, public EnterKey, public Screen, public RunSession {
+class DeferredWaylandInput final : public Pointer,
+                                   public EnterKey,
+                                   public Screen,
+                                   public RunSession {
 public:
     // The portals answered and the program can run: from now on `input` serves.
     void answered(std::unique_ptr<WaylandInput> input) { input_ = std::move(input); }

@@ -45,6 +45,8 @@ private slots:
     void the_home_page_entry_opens_its_address_at_once();
     void exit_closes_the_window_stops_the_timers_and_saves_nothing();
     void run_minimises_the_window_and_starts_the_run_tick();
+    void what_a_run_changes_out_of_sight_shows_when_the_window_is_back();
+    void runs_tooltip_says_why_a_run_waits();
     void a_list_read_on_a_worker_thread_shows_its_count_once_it_is_in();
     void editing_a_break_box_sets_the_break();
     void user_edits_and_clicks_reach_the_model();
@@ -272,6 +274,32 @@ void MainWindowTest::run_minimises_the_window_and_starts_the_run_tick() {
     QVERIFY2(ui_->view.findChild<QTimer*>("idleWatchTimer")->isActive(), "RUN leaves the idle watch on");
     // The run tick really drives the mover: the fake cursor is moved.
     QTRY_VERIFY_WITH_TIMEOUT(!ui_->desktop.moves().empty(), 2000);
+}
+
+void MainWindowTest::what_a_run_changes_out_of_sight_shows_when_the_window_is_back() {
+    QVERIFY(ui_->show());
+    QTest::mouseClick(ui_->find<QPushButton>("runButton"), Qt::LeftButton);
+    QVERIFY(ui_->view.windowState() & Qt::WindowMinimized);
+    ui_->model.controls().links_found_caption = "Links found: 12";
+    ui_->model.controls().break_texts[1] = "42";
+    ui_->view.sync();  // a tick of the run, out of sight
+    // The run ends: the window comes back showing everything the run changed meanwhile.
+    ui_->model.controls().window_state = WindowState::Normal;
+    ui_->view.sync();
+    QCOMPARE(ui_->find<QLabel>("linksFoundLabel")->text(), QString("Links found: 12"));
+    QCOMPARE(ui_->find<QLineEdit>("breakEdit1")->text(), QString("42"));
+}
+
+void MainWindowTest::runs_tooltip_says_why_a_run_waits() {
+    QVERIFY(ui_->show());
+    auto* run = ui_->find<QPushButton>("runButton");
+    QVERIFY(run->toolTip().isEmpty());
+    ui_->model.controls().run_waiting_reason = "Waiting for the desktop's portals.";
+    ui_->view.sync();
+    QCOMPARE(run->toolTip(), QString("Waiting for the desktop's portals."));
+    ui_->model.controls().run_waiting_reason.clear();
+    ui_->view.sync();
+    QVERIFY(run->toolTip().isEmpty());
 }
 
 void MainWindowTest::a_list_read_on_a_worker_thread_shows_its_count_once_it_is_in() {
