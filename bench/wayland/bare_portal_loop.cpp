@@ -8,11 +8,11 @@
 //   bare_portal_loop SECONDS
 // The portal's dialog must be answered (the benchmark's robot does). Prints "streaming" once the
 // stream runs, and at the end how many of its moves the metadata reported back.
+#include <fcntl.h>
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
-#include <fcntl.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -100,7 +100,8 @@ int on_response(sd_bus_message* m, void* data, sd_bus_error*) {
     while ((r = sd_bus_message_enter_container(m, 'e', "sv")) > 0) {
         const char* key = nullptr;
         if (sd_bus_message_read(m, "s", &key) < 0) break;
-        if (std::strcmp(key, "session_handle") == 0 && sd_bus_message_verify_type(m, 'v', "s") > 0) {
+        if (std::strcmp(key, "session_handle") == 0 &&
+            sd_bus_message_verify_type(m, 'v', "s") > 0) {
             const char* handle = nullptr;
             if (sd_bus_message_read(m, "v", "s", &handle) >= 0) answer.session_handle = handle;
         } else if (std::strcmp(key, "streams") == 0 &&
@@ -305,16 +306,15 @@ void open_stream(Stream& s, int fd, uint32_t node) {
     spa_fraction rate_default{0, 1}, rate_min{0, 1}, rate_max{1000, 1};
     const auto* format = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
-        SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
-        SPA_FORMAT_VIDEO_format,
+        SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
+        SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
         SPA_POD_CHOICE_ENUM_Id(5, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx,
                                SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_BGRA, SPA_VIDEO_FORMAT_RGBA),
         SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&size_default, &size_min, &size_max),
         SPA_FORMAT_VIDEO_framerate,
         SPA_POD_CHOICE_RANGE_Fraction(&rate_default, &rate_min, &rate_max)));
-    if (format == nullptr ||
-        pw_stream_connect(s.stream, PW_DIRECTION_INPUT, node, PW_STREAM_FLAG_AUTOCONNECT, &format,
-                          1) < 0)
+    if (format == nullptr || pw_stream_connect(s.stream, PW_DIRECTION_INPUT, node,
+                                               PW_STREAM_FLAG_AUTOCONNECT, &format, 1) < 0)
         fail("cannot connect the stream");
     pw_thread_loop_unlock(s.thread);
 }
@@ -379,8 +379,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     // The mover's circle: about the monitor's centre, the radius growing by 10 px a step up to
-    // nine tenths of half the monitor's height, then shrinking to 20 and growing again; 0.15 rad a step, clockwise
-    // on screen.
+    // nine tenths of half the monitor's height, then shrinking to 20 and growing again; 0.15 rad a
+    // step, clockwise on screen.
     const int centre_x = started.width / 2;
     const int centre_y = started.height / 2;
     const int max_radius = static_cast<int>(started.height / 2 * 0.9);

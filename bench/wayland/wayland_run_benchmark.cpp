@@ -12,6 +12,7 @@
 // library mapped into it. Run by bench/wayland_benchmark.sh; PELMORAND_BENCH_SECONDS sets the
 // phases' length (default 30).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -24,7 +25,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "tests/e2e/support/program_under_test.h"
 #include "tests/e2e/support/settings_given.h"
@@ -92,9 +92,9 @@ std::string gpu_libraries(pid_t pid) {
     std::string line;
     std::set<std::string> found;
     while (std::getline(in, line)) {
-        for (const char* name : {"libLLVM", "swrast_dri", "libgallium", "libEGL_mesa",
-                                 "libGLX_mesa", "libgbm", "libEGL.so", "libGL.so",
-                                 "libOpenGL.so"}) {
+        for (const char* name :
+             {"libLLVM", "swrast_dri", "libgallium", "libEGL_mesa", "libGLX_mesa", "libgbm",
+              "libEGL.so", "libGL.so", "libOpenGL.so"}) {
             if (line.find(name) != std::string::npos) {
                 found.insert(name);
             }
@@ -132,9 +132,11 @@ Usage measure(const char* label, pid_t pid, pid_t mutter, int seconds) {
     pause_for(std::chrono::seconds(seconds));
     const long c1 = cpu_ticks(pid);
     const long m1 = cpu_ticks(mutter);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     usage.cpu = 100.0 * static_cast<double>(c1 - c0) / static_cast<double>(ticks_per_second) / wall;
-    usage.mutter = 100.0 * static_cast<double>(m1 - m0) / static_cast<double>(ticks_per_second) / wall;
+    usage.mutter =
+        100.0 * static_cast<double>(m1 - m0) / static_cast<double>(ticks_per_second) / wall;
     usage.peak = kib_lines_mib(proc + "/status", "VmHWM:");
     usage.resident = kib_lines_mib(proc + "/status", "VmRSS:");
     usage.private_mib = kib_lines_mib(proc + "/smaps_rollup", "Private_");
@@ -146,10 +148,11 @@ Usage measure(const char* label, pid_t pid, pid_t mutter, int seconds) {
 }
 
 void report(const char* label, const Usage& u) {
-    std::printf("RESULT %-10s cpu %.2f %% mutter %.2f %% peak %.1f MiB resident %.1f MiB "
-                "private/shared/anonymous %.1f/%.1f/%.1f MiB gpu-libraries %s\n",
-                label, u.cpu, u.mutter, u.peak, u.resident, u.private_mib, u.shared_mib,
-                u.anonymous, u.gpu.c_str());
+    std::printf(
+        "RESULT %-10s cpu %.2f %% mutter %.2f %% peak %.1f MiB resident %.1f MiB "
+        "private/shared/anonymous %.1f/%.1f/%.1f MiB gpu-libraries %s\n",
+        label, u.cpu, u.mutter, u.peak, u.resident, u.private_mib, u.shared_mib, u.anonymous,
+        u.gpu.c_str());
     std::fflush(stdout);
 }
 
@@ -233,7 +236,8 @@ TEST(WaylandRunBenchmark, TheProgramsRunBesideTheBarePortalLoop) {
     ASSERT_TRUE(grant_and_see_the_pointer_move(*robot)) << bare.readAll().toStdString();
     robot.reset();
     pause_for(3s);
-    const Usage loop = measure("the bare loop", static_cast<pid_t>(bare.processId()), mutter, seconds);
+    const Usage loop =
+        measure("the bare loop", static_cast<pid_t>(bare.processId()), mutter, seconds);
     EXPECT_LT(session_idle_ms().value_or(999999), 1000U) << "the bare loop did not keep it busy";
     ASSERT_TRUE(wait_until([&] { return bare.state() == QProcess::NotRunning; }, 30s));
     const std::string said = bare.readAll().toStdString();
@@ -246,9 +250,10 @@ TEST(WaylandRunBenchmark, TheProgramsRunBesideTheBarePortalLoop) {
     report("run", run);
     report("bare-loop", loop);
     const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("RATIOS program/bare CPU %.2f, Mutter during the run / during the bare loop %.2f, "
-                "program resident %.1f MiB (peak %.1f)\n",
-                ratio(run.cpu, loop.cpu), ratio(run.mutter, loop.mutter), run.resident, run.peak);
+    std::printf(
+        "RATIOS program/bare CPU %.2f, Mutter during the run / during the bare loop %.2f, "
+        "program resident %.1f MiB (peak %.1f)\n",
+        ratio(run.cpu, loop.cpu), ratio(run.mutter, loop.mutter), run.resident, run.peak);
 }
 
 }  // namespace
