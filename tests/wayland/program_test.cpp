@@ -163,8 +163,8 @@ TEST_F(AGrantedRun, TheNextRunAsksAgainOnlyWhereThePortalCannotKeepTheGrant) {
         EXPECT_TRUE(kept.has_value() && kept->size() >= 8)
             << "no grant kept after the second run: " << kept.value_or("(no file)");
     } else {
-        ASSERT_TRUE(wait_until([&] { return portal_share_button(robot_->frame()).has_value(); },
-                               20s, 50ms))
+        ASSERT_TRUE(
+            wait_until([&] { return portal_share_button(robot_->frame()).has_value(); }, 20s, 50ms))
             << "no dialog on a portal that keeps no grant"
             << (robot_->pointer() != left_at ? " (the pointer moved)" : "");
         ASSERT_TRUE(accept_portal_dialog(*robot_, 5s));
