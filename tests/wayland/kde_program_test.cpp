@@ -232,16 +232,22 @@ TEST_F(ProgramOnKdeTest, ACaptureOnTheOverlayStoresWhereThePointerIs) {
 
     const auto app = program_application(*a11y_);
     ASSERT_TRUE(app);
-    const size_t windows_before = a11y_->children(*app).size();
+    // A window that has gone stays in the tree as one that does not show.
+    const auto showing_windows = [&] {
+        size_t showing = 0;
+        for (const AccessibleTree::Node& window : a11y_->children(*app)) {
+            showing += a11y_->has_state(window, AccessibleTree::State::Showing) ? 1 : 0;
+        }
+        return showing;
+    };
+    const size_t windows_before = showing_windows();
     ASSERT_TRUE(press_control(layout::Role::PositionButton, 0));
-    ASSERT_TRUE(
-        wait_until([&] { return a11y_->children(*app).size() > windows_before; }, 10s, 100ms))
+    ASSERT_TRUE(wait_until([&] { return showing_windows() > windows_before; }, 10s, 100ms))
         << "no overlay window came up";
     // The pointer comes over the overlay, then Enter takes its place.
     ASSERT_TRUE(wait_until([&] { return hand.move_pointer_by(40, 30); }, 5s, 200ms));
     ASSERT_TRUE(hand.tap_key(kKeyReturn));
-    ASSERT_TRUE(
-        wait_until([&] { return a11y_->children(*app).size() <= windows_before; }, 10s, 100ms))
+    ASSERT_TRUE(wait_until([&] { return showing_windows() <= windows_before; }, 10s, 100ms))
         << "Enter on the overlay did not end the capture\n"
         << program_->output();
     ASSERT_TRUE(press_program_accessible(*a11y_, "menu item", "Save options", "menu entry"));

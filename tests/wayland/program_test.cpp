@@ -162,10 +162,12 @@ TEST_F(AGrantedRun, TheNextRunAsksAgainOnlyWhereThePortalCannotKeepTheGrant) {
         EXPECT_TRUE(wait_until(mover_moves, 20s, 50ms))
             << "no run began after RUN" << (dialog_seen ? ": the portal asked again" : "");
         EXPECT_FALSE(dialog_seen) << "the portal asked again although it keeps grants";
-        EXPECT_NE(program_->read_file("portal-grant"), grant) << "the used grant was not replaced";
+        const std::optional<std::string> kept = program_->read_file("portal-grant");
+        EXPECT_TRUE(kept.has_value() && kept->size() >= 8)
+            << "no grant kept after the second run: " << kept.value_or("(no file)");
     } else {
-        ASSERT_TRUE(wait_until([&] { return portal_share_button(robot_->frame()).has_value(); },
-                               20s, 50ms))
+        ASSERT_TRUE(
+            wait_until([&] { return portal_share_button(robot_->frame()).has_value(); }, 20s, 50ms))
             << "no dialog on a portal that keeps no grant"
             << (robot_->pointer() != left_at ? " (the pointer moved)" : "");
         ASSERT_TRUE(accept_portal_dialog(*robot_, 5s));

@@ -17,6 +17,9 @@ constexpr int kAccentTolerance = 16;
 // Qt's buttons are "push button"s.
 const std::vector<std::string> kSwitchRoles{"switch", "toggle button", "check box"};
 const std::vector<std::string> kButtonRoles{"button", "push button"};
+// How deep the controls lie below the dialog's window: 13 levels on GNOME 51 (libadwaita's
+// nested boxes), 7 on 43.
+constexpr int kDialogDepth = 24;
 
 // The dialog's windows: those that show, or every window of the process when none reads as
 // showing (a toolkit that does not keep that state). A dialog answered earlier may linger in
@@ -37,7 +40,7 @@ std::vector<Node> dialog_windows(AccessibleTree& tree, const Node& application) 
 std::optional<Node> actionable(AccessibleTree& tree, const std::vector<Node>& windows,
                                const std::vector<std::string>& roles, const std::string& name) {
     for (const Node& window : windows) {
-        for (const Node& node : tree.find_all(window, roles, name)) {
+        for (const Node& node : tree.find_all(window, roles, name, kDialogDepth)) {
             if (!tree.actions(node).empty()) {
                 return node;
             }
