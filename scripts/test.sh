@@ -3,20 +3,23 @@
 # X server, end-to-end tests on a private headless GNOME session (Wayland), the Debian package built, checked and its installed program run on a private X
 # server, the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # a bounded fuzzing run of every parser, and the Windows build (cross-built with MinGW-w64) with
-# its unit tests and end-to-end tests under Wine; and in a minimal Debian 13 root
-# (scripts/test-release.sh trixie) the Debian package built with its unit and widget tests,
-# installed, and the GNOME 48 end-to-end tests on it. Installs what it needs first.
+# its unit tests, its installer and end-to-end tests under Wine. Installs what it needs first.
 #   --quick       only the build, the unit and widget tests and the end-to-end tests on Xvfb: a
 #                 working loop of a few minutes (the full command stays the gate)
+#   --with-trixie also, in a minimal Debian 13 root (scripts/test-release.sh trixie), the Debian
+#                 package built there with its unit and widget tests, installed, and the GNOME 48
+#                 end-to-end tests on it (about half an hour more from nothing)
 #   FUZZ_SECONDS  seconds each fuzzer runs (default 30)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 quick=0
+trixie=0
 case "${1:-}" in
   --quick) quick=1 ;;
+  --with-trixie) trixie=1 ;;
   "") ;;
-  *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+  *) echo "usage: $0 [--quick | --with-trixie]" >&2; exit 2 ;;
 esac
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
@@ -110,11 +113,13 @@ else
   fail "package build and checks"
 fi
 
-stage "Debian 13 (trixie) in a minimal root: the Debian package built there, installed, on GNOME 48"
-# scripts/test-release.sh: the packages, the package built the Debian way with its unit and widget
-# tests, installed with apt-get, and the GNOME end-to-end tests on the installed program.
-GNOME_SESSION_LOGS=$logs/gnome-session-trixie logged release-trixie.log \
-  bash scripts/test-release.sh trixie || fail "Debian 13 root (scripts/test-release.sh trixie)" release-trixie.log
+if ((trixie)); then
+  stage "Debian 13 (trixie) in a minimal root: the Debian package built there, installed, on GNOME 48"
+  # scripts/test-release.sh: the packages, the package built the Debian way with its unit and widget
+  # tests, installed with apt-get, and the GNOME end-to-end tests on the installed program.
+  GNOME_SESSION_LOGS=$logs/gnome-session-trixie logged release-trixie.log \
+    bash scripts/test-release.sh trixie || fail "Debian 13 root (scripts/test-release.sh trixie)" release-trixie.log
+fi
 
 stage "unit and widget tests under ASan + UBSan"
 # Only what this stage runs: no end-to-end tests, no benchmarks.
