@@ -39,7 +39,7 @@ std::vector<ControlLayout> build_controls() {
                       "Autorun only within working hours:", 960, 3375));
     static const std::array<const char*, 7> kDays{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     for (int day = 0; day < 7; ++day) {
-        c.push_back(check(Role::WorkingDay, "workingDayCheck", kDays[day], 1320, 660,
+        c.push_back(check(Role::WorkingDay, "workingDayBox", kDays[day], 1320, 660,
                           kIndent + 690 * day, day));
     }
     c.push_back(label("workingFromLabel", "from", {kIndent, 1740, 495, 255}));

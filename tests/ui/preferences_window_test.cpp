@@ -135,7 +135,7 @@ void PreferencesWindowTest::the_defaults_are_shown() {
     QVERIFY(!in<QCheckBox>(window, "workingHoursCheck")->isChecked());
     const bool weekdays[] = {true, true, true, true, true, false, false};
     for (int day = 0; day < 7; ++day) {
-        const QByteArray name = "workingDayCheck" + QByteArray::number(day);
+        const QByteArray name = "workingDayBox" + QByteArray::number(day);
         QCOMPARE(in<QCheckBox>(window, name.constData())->isChecked(), weekdays[day]);
     }
     QCOMPARE(in<QLineEdit>(window, "workingFromEdit")->text(), QString("08:00"));
@@ -156,8 +156,8 @@ void PreferencesWindowTest::ok_saves_the_files_lines_and_the_start_at_login() {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     in<QCheckBox>(window, "keepAwakeCheck")->click();
     in<QCheckBox>(window, "workingHoursCheck")->click();
-    in<QCheckBox>(window, "workingDayCheck0")->click();  // Monday off
-    in<QCheckBox>(window, "workingDayCheck5")->click();  // Saturday on
+    in<QCheckBox>(window, "workingDayBox0")->click();  // Monday off
+    in<QCheckBox>(window, "workingDayBox5")->click();  // Saturday on
     type_into(in<QLineEdit>(window, "workingFromEdit"), "22:00");
     type_into(in<QLineEdit>(window, "workingToEdit"), "6:15");
     in<QCheckBox>(window, "startAtLoginCheck")->click();
@@ -227,7 +227,7 @@ void PreferencesWindowTest::the_days_and_times_follow_the_working_hours_box() {
     pelmorand::PreferencesWindow* window = open();
     QCheckBox* hours = in<QCheckBox>(window, "workingHoursCheck");
     const auto editable = [&] {
-        return in<QCheckBox>(window, "workingDayCheck3")->isEnabled() &&
+        return in<QCheckBox>(window, "workingDayBox3")->isEnabled() &&
                in<QLineEdit>(window, "workingFromEdit")->isEnabled() &&
                in<QLineEdit>(window, "workingToEdit")->isEnabled();
     };
