@@ -18,6 +18,9 @@ struct SoundWatch::Impl {
     spa_hook registry_listener{};
 
     mutable std::mutex mutex;
+    // The ids of the playback streams present now. PipeWire gives a freed id to the next object,
+    // so a beep's stream may well get the id of the previous beep's: an id leaves this set when
+    // its object goes, or the second beep would not count.
     std::set<uint32_t> seen;
     std::vector<std::string> streams;
 
@@ -38,6 +41,12 @@ struct SoundWatch::Impl {
             self->streams.push_back(std::string(application ? application : "?") + ": " +
                                     (media ? media : "?"));
         }
+    }
+
+    static void on_global_remove(void* data, uint32_t id) {
+        auto* self = static_cast<Impl*>(data);
+        std::lock_guard lock(self->mutex);
+        self->seen.erase(id);
     }
 };
 
@@ -62,6 +71,7 @@ SoundWatch::SoundWatch() : impl_(std::make_unique<Impl>()) {
         pw_registry_events e{};
         e.version = PW_VERSION_REGISTRY_EVENTS;
         e.global = &Impl::on_global;
+        e.global_remove = &Impl::on_global_remove;
         return e;
     }();
     impl_->registry = pw_core_get_registry(impl_->core, PW_VERSION_REGISTRY, 0);
