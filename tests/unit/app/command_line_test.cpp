@@ -1,5 +1,5 @@
 // The command line: what each set of arguments asks the program to do.
-#include "app/command_line.h"
+#include "app/command/command_line.h"
 
 #include <gtest/gtest.h>
 
