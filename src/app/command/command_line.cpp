@@ -125,6 +125,20 @@ std::string help_text() {
         "hours) are kept in pelmorand.ini beside surf.ini.\n");
 }
 
+std::string windows_help_text() {
+    return help_text_with(
+        "",
+        "Settings are kept in surf.ini beside the program when its folder is writable, else\n"
+        "in %APPDATA%\\Pelmorand. A second start brings the running copy's window to the\n"
+        "front. Preferences (keep awake, stop on lock, working hours) are kept in\n"
+        "pelmorand.ini beside surf.ini.\n"
+        "\n"
+        "The answers are printed on the console the command was started from. Command\n"
+        "Prompt does not wait for a windowed program: use start /wait pelmorand --status\n"
+        "there to read the answer before the next prompt and the exit status from\n"
+        "%ERRORLEVEL%; in PowerShell, pipe it: pelmorand --status | Out-String.\n");
+}
+
 std::string version_text() {
     return std::string("pelmorand ") + kVersion + "\n";
 }

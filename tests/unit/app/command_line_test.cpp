@@ -75,5 +75,18 @@ TEST(CommandLineTexts, UsageHelpAndVersionSayWhatTheyShould) {
     EXPECT_EQ(version_text(), std::string("pelmorand ") + kVersion + "\n");
 }
 
+TEST(CommandLineTexts, WindowsHelpSaysWhereTheWindowsProgramKeepsItsFiles) {
+    const std::string help = windows_help_text();
+    EXPECT_EQ(help.rfind(usage_line() + "\n", 0), 0U) << "help starts with the usage";
+    for (const char* option : {"--version", "--run", "--stop", "--status", "--quit"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    EXPECT_NE(help.find("%APPDATA%\\Pelmorand"), std::string::npos);
+    EXPECT_NE(help.find("start /wait"), std::string::npos) << "how Command Prompt waits for it";
+    for (const char* linux_only : {"X11", "Wayland", "XDG_CONFIG_HOME"}) {
+        EXPECT_EQ(help.find(linux_only), std::string::npos) << linux_only;
+    }
+}
+
 }  // namespace
 }  // namespace pelmorand
