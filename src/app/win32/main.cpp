@@ -35,15 +35,15 @@ bool another_copy_runs(const std::wstring& mutex_name) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    pelmorand::win32::request_dpi_awareness();
     // The command line is read first: --help, --version and the requests to a running copy end
-    // here, without a window.
+    // here, without a window (and without a word on stderr from the window's set-up).
     const pelmorand::CommandLine command_line =
         pelmorand::parse_command_line(pelmorand::program_arguments());
     const std::optional<pelmorand::CopyChannel> channel = pelmorand::session_channel();
     if (const std::optional<int> status = pelmorand::follow_command_line(command_line, channel)) {
         return *status;
     }
+    pelmorand::win32::request_dpi_awareness();
     if (another_copy_runs(channel ? channel->mutex : L"Local\\Pelmorand.OneCopyPerSession")) {
         return 0;
     }
