@@ -107,7 +107,7 @@ TEST_F(WineCommandLineTest, RunIsRefusedWhileAPositionWaitsForEnter) {
     const Answer run = ask({"--run"});
     EXPECT_EQ(run.status, 4) << run.output;
     EXPECT_NE(run.output.find("waits for Enter"), std::string::npos) << run.output;
-    EXPECT_TRUE(status_is("idle"));
+    EXPECT_TRUE(status_is("autorun off")) << "the refused --run started a run";
 }
 
 TEST_F(WineCommandLineTest, HelpListsTheRequestsAndAnUnknownOptionGetsTheUsage) {
