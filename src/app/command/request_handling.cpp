@@ -19,9 +19,7 @@ RequestAnswer answer_request(CommandLine::Request request, MainWindowModel& mode
             model.request_stop();
             show_model();
             break;
-        case Request::Quit:
-            close_after_answer();
-            return {0, "closing"};
+        case Request::Quit: close_after_answer(); return {0, "closing"};
         case Request::Status:
         case Request::None: break;
     }

@@ -1,7 +1,7 @@
 #include "app/win32/command_line_win32.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "app/win32/console_output.h"
 #include "pelmorand/version.h"

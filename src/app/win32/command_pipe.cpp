@@ -15,8 +15,8 @@ namespace {
 constexpr const wchar_t* kMessageWindowClass = L"PelmorandCommandPipe";
 constexpr UINT kAnswerMessage = WM_APP + 0x51;
 constexpr DWORD kBufferBytes = 4096;
-constexpr ULONGLONG kRequestMilliseconds = 2000;  // a client that says nothing is dropped after it
-constexpr ULONGLONG kAnswerMilliseconds = 2500;   // the window's thread answers within it
+constexpr ULONGLONG kRequestMilliseconds = 2000;   // a client that says nothing is dropped after it
+constexpr ULONGLONG kAnswerMilliseconds = 2500;    // the window's thread answers within it
 constexpr ULONGLONG kDeliveryMilliseconds = 1000;  // the client reads the answer within it
 
 void log_pipe(const std::string& text) {
@@ -144,8 +144,8 @@ bool write_all(HANDLE handle, OVERLAPPED& io, const std::string& bytes, ULONGLON
     DWORD written = 0;
     return overlapped(handle, io, deadline, nullptr, written,
                       [&] {
-                          return ::WriteFile(handle, bytes.data(),
-                                             static_cast<DWORD>(bytes.size()), nullptr, &io) != 0;
+                          return ::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()),
+                                             nullptr, &io) != 0;
                       }) &&
            written == bytes.size();
 }
@@ -193,8 +193,8 @@ CommandPipeServer::CommandPipeServer(const CopyChannel& channel, Answer answer)
     window_class.hInstance = instance;
     window_class.lpszClassName = kMessageWindowClass;
     ::RegisterClassW(&window_class);  // fails harmlessly when a second server registers it again
-    messages_ = ::CreateWindowExW(0, kMessageWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                  nullptr, instance, nullptr);
+    messages_ = ::CreateWindowExW(0, kMessageWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  instance, nullptr);
     if (messages_ == nullptr) {
         log_win32_failure("CreateWindowExW (the command line's message window)");
         return;
@@ -214,7 +214,8 @@ CommandPipeServer::CommandPipeServer(const CopyChannel& channel, Answer answer)
     // One instance, made here and reused for every client: the name is never free while this
     // copy lives, so nobody can take it over between two clients.
     pipe_ = ::CreateNamedPipeW(
-        channel.pipe.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+        channel.pipe.c_str(),
+        PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
         kBufferBytes, kBufferBytes, 0, &attributes);
     ::LocalFree(descriptor);
@@ -311,8 +312,8 @@ void CommandPipeServer::serve() {
 }
 
 void CommandPipeServer::serve_connection(OVERLAPPED& io) {
-    const std::optional<std::string> line = read_line(
-        pipe_, io, kLongestRequestLine, ::GetTickCount64() + kRequestMilliseconds, stop_);
+    const std::optional<std::string> line =
+        read_line(pipe_, io, kLongestRequestLine, ::GetTickCount64() + kRequestMilliseconds, stop_);
     if (!line) return;
     const std::optional<CommandLine::Request> request = request_of_line(*line);
     if (!request) return;  // not one of ours: no answer

@@ -15,9 +15,9 @@ bool usable(HANDLE handle) {
 HANDLE parent_console() {
     static const HANDLE console = [] {
         if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return HANDLE{nullptr};
-        const HANDLE opened = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                            OPEN_EXISTING, 0, nullptr);
+        const HANDLE opened =
+            ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         return usable(opened) ? opened : HANDLE{nullptr};
     }();
     return console;

@@ -1,12 +1,13 @@
 // The requests of the command line between a later start and the running copy: the lines on the
 // channel, what the asking start prints and ends with, and what the running copy does.
+#include "app/command/request_protocol.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "app/command/request_handling.h"
-#include "app/command/request_protocol.h"
 #include "tests/support/fake_desktop.h"
 #include "tests/support/recording_windows.h"
 #include "ui/main_window_model.h"
@@ -16,7 +17,9 @@ namespace {
 
 using Request = CommandLine::Request;
 
-std::string named(const char* name) { return name; }
+std::string named(const char* name) {
+    return name;
+}
 
 // --- The lines on the channel ---
 
@@ -37,7 +40,8 @@ TEST_P(RequestLines, TravelAsOneLineAndReadBack) {
 INSTANTIATE_TEST_SUITE_P(Requests, RequestLines,
                          ::testing::Values(RequestCase{"Run", Request::Run, "request run\n"},
                                            RequestCase{"Stop", Request::Stop, "request stop\n"},
-                                           RequestCase{"Status", Request::Status, "request status\n"},
+                                           RequestCase{"Status", Request::Status,
+                                                       "request status\n"},
                                            RequestCase{"Quit", Request::Quit, "request quit\n"}),
                          [](const auto& info) { return named(info.param.name); });
 
@@ -56,18 +60,18 @@ TEST_P(ForeignRequestLines, AreNoRequest) {
     EXPECT_EQ(request_of_line(GetParam().line), std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ForeignRequestLines,
-    ::testing::Values(ForeignLine{"Empty", ""}, ForeignLine{"WithoutLineEnd", "request run"},
-                      ForeignLine{"WindowsLineEnd", "request run\r\n"},
-                      ForeignLine{"TwoLines", "request run\nrequest quit\n"},
-                      ForeignLine{"TwoBlanks", "request  run\n"},
-                      ForeignLine{"CapitalWord", "request RUN\n"},
-                      ForeignLine{"UnknownWord", "request none\n"},
-                      ForeignLine{"NoWord", "request \n"},
-                      ForeignLine{"TheActivation", "activate\n"},
-                      ForeignLine{"AnOptionAsItIsTyped", "--run\n"}),
-    [](const auto& info) { return named(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, ForeignRequestLines,
+                         ::testing::Values(ForeignLine{"Empty", ""},
+                                           ForeignLine{"WithoutLineEnd", "request run"},
+                                           ForeignLine{"WindowsLineEnd", "request run\r\n"},
+                                           ForeignLine{"TwoLines", "request run\nrequest quit\n"},
+                                           ForeignLine{"TwoBlanks", "request  run\n"},
+                                           ForeignLine{"CapitalWord", "request RUN\n"},
+                                           ForeignLine{"UnknownWord", "request none\n"},
+                                           ForeignLine{"NoWord", "request \n"},
+                                           ForeignLine{"TheActivation", "activate\n"},
+                                           ForeignLine{"AnOptionAsItIsTyped", "--run\n"}),
+                         [](const auto& info) { return named(info.param.name); });
 
 struct AnswerCase {
     const char* name;
@@ -90,15 +94,15 @@ TEST_P(AnswerLines, TravelAsOneLineAndReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerLines,
-    ::testing::Values(
-        AnswerCase{"Idle", 0, "idle", "0 idle\n", "idle"},
-        AnswerCase{"RunningSince", 0, "running since 09:05:00", "0 running since 09:05:00\n",
-                   "running since 09:05:00"},
-        AnswerCase{"Refused", 4, "waits for Enter", "4 waits for Enter\n", "waits for Enter"},
-        AnswerCase{"EmptyText", 0, "", "0 \n", ""},
-        AnswerCase{"LineEndsBecomeBlanks", 1, "one\ntwo\r\nthree", "1 one two  three\n",
-                   "one two  three"},
-        AnswerCase{"HighestStatus", 125, "x", "125 x\n", "x"}),
+    ::testing::Values(AnswerCase{"Idle", 0, "idle", "0 idle\n", "idle"},
+                      AnswerCase{"RunningSince", 0, "running since 09:05:00",
+                                 "0 running since 09:05:00\n", "running since 09:05:00"},
+                      AnswerCase{"Refused", 4, "waits for Enter", "4 waits for Enter\n",
+                                 "waits for Enter"},
+                      AnswerCase{"EmptyText", 0, "", "0 \n", ""},
+                      AnswerCase{"LineEndsBecomeBlanks", 1, "one\ntwo\r\nthree",
+                                 "1 one two  three\n", "one two  three"},
+                      AnswerCase{"HighestStatus", 125, "x", "125 x\n", "x"}),
     [](const auto& info) { return named(info.param.name); });
 
 TEST(AnswerLinesLong, ALongTextIsCutToTheLongestLine) {
@@ -116,17 +120,15 @@ TEST_P(ForeignAnswerLines, AreNoAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ForeignAnswerLines,
-    ::testing::Values(ForeignLine{"Empty", ""}, ForeignLine{"LineEndOnly", "\n"},
-                      ForeignLine{"WithoutLineEnd", "0 idle"},
-                      ForeignLine{"NoBlank", "0idle\n"}, ForeignLine{"NoStatus", " idle\n"},
-                      ForeignLine{"Negative", "-1 idle\n"}, ForeignLine{"Plus", "+1 idle\n"},
-                      ForeignLine{"AboveAShellsOwn", "126 idle\n"},
-                      ForeignLine{"ManyDigits", "0000 idle\n"},
-                      ForeignLine{"NotANumber", "ok idle\n"},
-                      ForeignLine{"CarriageReturnInside", "0 id\rle\n"},
-                      ForeignLine{"TwoLines", "0 idle\n0 idle\n"},
-                      ForeignLine{"LongerThanTheLongest",
-                                  "0 " + std::string(kLongestAnswerLine, 'x') + "\n"}),
+    ::testing::Values(
+        ForeignLine{"Empty", ""}, ForeignLine{"LineEndOnly", "\n"},
+        ForeignLine{"WithoutLineEnd", "0 idle"}, ForeignLine{"NoBlank", "0idle\n"},
+        ForeignLine{"NoStatus", " idle\n"}, ForeignLine{"Negative", "-1 idle\n"},
+        ForeignLine{"Plus", "+1 idle\n"}, ForeignLine{"AboveAShellsOwn", "126 idle\n"},
+        ForeignLine{"ManyDigits", "0000 idle\n"}, ForeignLine{"NotANumber", "ok idle\n"},
+        ForeignLine{"CarriageReturnInside", "0 id\rle\n"},
+        ForeignLine{"TwoLines", "0 idle\n0 idle\n"},
+        ForeignLine{"LongerThanTheLongest", "0 " + std::string(kLongestAnswerLine, 'x') + "\n"}),
     [](const auto& info) { return named(info.param.name); });
 
 // --- What the asking start prints and ends with ---
@@ -160,29 +162,29 @@ const char* const kNoAnswer = "pelmorand: a copy of the program is running but d
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, Reports,
-    ::testing::Values(
-        ReportCase{"StatusPrintsTheLine", Request::Status, AskOutcome::Answered, 0, "idle", true,
-                   0, "idle\n", ""},
-        ReportCase{"RunPrintsNothing", Request::Run, AskOutcome::Answered, 0,
-                   "running since 10:00:00", true, 0, "", ""},
-        ReportCase{"StopPrintsNothing", Request::Stop, AskOutcome::Answered, 0, "idle", true, 0,
-                   "", ""},
-        ReportCase{"QuitPrintsNothing", Request::Quit, AskOutcome::Answered, 0, "closing", true,
-                   0, "", ""},
-        ReportCase{"ARefusalGoesToStderrWithItsStatus", Request::Run, AskOutcome::Answered, 4,
-                   "waits for Enter", true, 4, "", "pelmorand: waits for Enter\n"},
-        ReportCase{"StatusWithNoCopy", Request::Status, AskOutcome::NotRunning, 0, "", true, 3,
-                   "not running\n", ""},
-        ReportCase{"StopWithNoCopy", Request::Stop, AskOutcome::NotRunning, 0, "", true, 3,
-                   "not running\n", ""},
-        ReportCase{"QuitWithNoCopy", Request::Quit, AskOutcome::NotRunning, 0, "", true, 3,
-                   "not running\n", ""},
-        ReportCase{"RunWithNoCopyStartsOne", Request::Run, AskOutcome::NotRunning, 0, "", false,
-                   0, "", ""},
-        ReportCase{"ASilentCopy", Request::Status, AskOutcome::NoAnswer, 0, "", true, 1, "",
-                   kNoAnswer},
-        ReportCase{"ASilentCopyIsNoReasonToStartAnother", Request::Run, AskOutcome::NoAnswer, 0,
-                   "", true, 1, "", kNoAnswer}),
+    ::testing::Values(ReportCase{"StatusPrintsTheLine", Request::Status, AskOutcome::Answered, 0,
+                                 "idle", true, 0, "idle\n", ""},
+                      ReportCase{"RunPrintsNothing", Request::Run, AskOutcome::Answered, 0,
+                                 "running since 10:00:00", true, 0, "", ""},
+                      ReportCase{"StopPrintsNothing", Request::Stop, AskOutcome::Answered, 0,
+                                 "idle", true, 0, "", ""},
+                      ReportCase{"QuitPrintsNothing", Request::Quit, AskOutcome::Answered, 0,
+                                 "closing", true, 0, "", ""},
+                      ReportCase{"ARefusalGoesToStderrWithItsStatus", Request::Run,
+                                 AskOutcome::Answered, 4, "waits for Enter", true, 4, "",
+                                 "pelmorand: waits for Enter\n"},
+                      ReportCase{"StatusWithNoCopy", Request::Status, AskOutcome::NotRunning, 0, "",
+                                 true, 3, "not running\n", ""},
+                      ReportCase{"StopWithNoCopy", Request::Stop, AskOutcome::NotRunning, 0, "",
+                                 true, 3, "not running\n", ""},
+                      ReportCase{"QuitWithNoCopy", Request::Quit, AskOutcome::NotRunning, 0, "",
+                                 true, 3, "not running\n", ""},
+                      ReportCase{"RunWithNoCopyStartsOne", Request::Run, AskOutcome::NotRunning, 0,
+                                 "", false, 0, "", ""},
+                      ReportCase{"ASilentCopy", Request::Status, AskOutcome::NoAnswer, 0, "", true,
+                                 1, "", kNoAnswer},
+                      ReportCase{"ASilentCopyIsNoReasonToStartAnother", Request::Run,
+                                 AskOutcome::NoAnswer, 0, "", true, 1, "", kNoAnswer}),
     [](const auto& info) { return named(info.param.name); });
 
 // --- What the running copy does ---

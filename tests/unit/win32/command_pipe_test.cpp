@@ -98,8 +98,8 @@ TEST_F(CommandPipeTest, EachRequestIsAnsweredOnTheCreatingThread) {
         EXPECT_EQ(answer.status, request == Request::Run ? 4 : 0);
         EXPECT_EQ(answer.text, std::string("answered ") + request_word(request));
     }
-    EXPECT_EQ(heard, (std::vector<Request>{Request::Status, Request::Run, Request::Stop,
-                                           Request::Quit}));
+    EXPECT_EQ(heard,
+              (std::vector<Request>{Request::Status, Request::Run, Request::Stop, Request::Quit}));
     EXPECT_EQ(answering_thread, own_thread);
 }
 
@@ -114,7 +114,8 @@ std::string exchange_raw(const CopyChannel& channel, const std::string& bytes) {
     std::string reply;
     char chunk[256];
     DWORD got = 0;
-    while (::ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0) reply.append(chunk, got);
+    while (::ReadFile(pipe, chunk, sizeof chunk, &got, nullptr) && got > 0)
+        reply.append(chunk, got);
     ::CloseHandle(pipe);
     return reply;
 }
@@ -150,8 +151,8 @@ TEST_F(CommandPipeTest, ThePipeAdmitsItsUserAlone) {
     const CopyChannel channel = test_channel("private");
     CommandPipeServer server(channel, recording_answer());
     ASSERT_TRUE(server.listening());
-    const HANDLE pipe = ::CreateFileW(channel.pipe.c_str(), GENERIC_READ | READ_CONTROL, 0,
-                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE pipe = ::CreateFileW(channel.pipe.c_str(), GENERIC_READ | READ_CONTROL, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -164,7 +165,8 @@ TEST_F(CommandPipeTest, ThePipeAdmitsItsUserAlone) {
     ASSERT_TRUE(::GetAce(dacl, 0, &ace));
     EXPECT_EQ(static_cast<ACE_HEADER*>(ace)->AceType, ACCESS_ALLOWED_ACE_TYPE);
     wchar_t* granted = nullptr;
-    ASSERT_TRUE(::ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &granted));
+    ASSERT_TRUE(
+        ::ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &granted));
     EXPECT_NE(channel.pipe.size(), 0U);
     const std::optional<CopyChannel> own = session_channel();
     ASSERT_TRUE(own.has_value());
@@ -182,7 +184,8 @@ TEST(SessionChannel, NamesTheUserAndTheSession) {
     DWORD session = 0;
     ASSERT_TRUE(::ProcessIdToSessionId(::GetCurrentProcessId(), &session));
     const std::wstring ending = L"." + std::to_wstring(session);
-    EXPECT_EQ(channel->pipe.compare(channel->pipe.size() - ending.size(), ending.size(), ending), 0);
+    EXPECT_EQ(channel->pipe.compare(channel->pipe.size() - ending.size(), ending.size(), ending),
+              0);
 }
 
 }  // namespace
