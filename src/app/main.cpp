@@ -12,7 +12,9 @@
 #include <string>
 #include <utility>
 
-#include "app/command_line.h"
+#include "app/command/command_line.h"
+#include "app/command/request_handling.h"
+#include "app/command/request_protocol.h"
 #include "app/single_instance.h"
 #include "app/software_painting.h"
 #include "pelmorand/version.h"
@@ -80,61 +82,21 @@ std::string instance_display(bool wayland) {
 // when no copy runs and the request is --run: this start then becomes the copy that runs.
 std::optional<int> send_request(int& argc, char** argv, pelmorand::CommandLine::Request request,
                                 bool wayland) {
-    using Request = pelmorand::CommandLine::Request;
-    const char* word = pelmorand::request_word(request);
     std::string problem;
     const std::optional<pelmorand::InstancePaths> paths =
         pelmorand::instance_paths(instance_display(wayland), problem);
-    pelmorand::SingleInstance::Answer answer;
-    pelmorand::SingleInstance::Outcome outcome = pelmorand::SingleInstance::Outcome::NotRunning;
+    pelmorand::RequestAnswer answer;
+    pelmorand::AskOutcome outcome = pelmorand::AskOutcome::NotRunning;
     if (paths) {
         QCoreApplication asking(argc, argv);  // the local socket needs one; gone before the GUI's
-        outcome = pelmorand::SingleInstance::ask(*paths, word, answer);
+        outcome = pelmorand::SingleInstance::ask(*paths, request, answer);
     }
-    switch (outcome) {
-        case pelmorand::SingleInstance::Outcome::NotRunning:
-            if (request == Request::Run) {
-                return std::nullopt;
-            }
-            std::cout << "not running\n";
-            return 3;
-        case pelmorand::SingleInstance::Outcome::NoAnswer:
-            std::cerr << "pelmorand: a copy of the program is running on this display but does "
-                         "not answer\n";
-            return 1;
-        case pelmorand::SingleInstance::Outcome::Answered:
-            break;
-    }
-    if (answer.status != 0) {
-        std::cerr << "pelmorand: " << answer.text << '\n';
-    } else if (request == Request::Status) {
-        std::cout << answer.text << '\n';
-    }
-    return answer.status;
-}
-
-// What the one copy does for a request of a later start's command line.
-pelmorand::SingleInstance::Answer serve_request(const std::string& word,
-                                                pelmorand::MainWindowModel& model,
-                                                pelmorand::MainWindow& window) {
-    if (word == "run") {
-        if (model.request_run() == pelmorand::MainWindowModel::RunRequest::CapturePending) {
-            return {4, "a click position waits for Enter to be captured; no run was started"};
-        }
-        window.sync();
-    } else if (word == "stop") {
-        model.request_stop();
-        window.sync();
-    } else if (word == "quit") {
-        // After the answer has gone: the window closes as with Exit (nothing saved), and the
-        // program ends even when another of its windows is open.
-        QTimer::singleShot(0, &window, [&window] {
-            window.close();
-            QCoreApplication::quit();
-        });
-        return {0, "closing"};
-    }
-    return {0, model.status_line()};
+    const std::optional<pelmorand::AskReport> report =
+        pelmorand::report_of(request, outcome, answer);
+    if (!report) return std::nullopt;
+    std::cout << report->out;
+    std::cerr << report->err;
+    return report->status;
 }
 
 }  // namespace
@@ -244,8 +206,17 @@ int main(int argc, char** argv) {
                                    });
     }
     single_instance.on_activation([&window] { bring_to_front(window); });
-    single_instance.on_request([&model, &window](const std::string& word) {
-        return serve_request(word, model, window);
+    single_instance.on_request([&model, &window](pelmorand::CommandLine::Request request) {
+        return pelmorand::answer_request(
+            request, model, [&window] { window.sync(); },
+            [&window] {
+                // After the answer has gone: the window closes as with Exit (nothing saved),
+                // and the program ends even when another of its windows is open.
+                QTimer::singleShot(0, &window, [&window] {
+                    window.close();
+                    QCoreApplication::quit();
+                });
+            });
     });
 
     // The Preferences window, and the tray icon whose showing it may change.

@@ -25,26 +25,6 @@ constexpr const char* kRequest = "activate\n";
 constexpr const char* kReply = "ok\n";
 constexpr int kClaimMilliseconds = 1000;  // a later start gives up on the running copy after it
 constexpr int kServeMilliseconds = 2000;  // a connection that says nothing is dropped after it
-// A request of the command line travels as "request <word>\n"; the answer is "<status> <text>\n".
-constexpr const char* kRequestPrefix = "request ";
-
-std::optional<std::string> request_word_of(const QByteArray& line) {
-    if (!line.startsWith(kRequestPrefix) || !line.endsWith('\n')) return std::nullopt;
-    const std::string word = line.mid(int(std::strlen(kRequestPrefix))).chopped(1).toStdString();
-    for (const char* known : {"run", "stop", "status", "quit"}) {
-        if (word == known) return word;
-    }
-    return std::nullopt;
-}
-
-// A text as one line: its line ends become blanks.
-std::string one_line(std::string text) {
-    for (char& c : text) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    return text;
-}
-
 // The folder is ours alone: a real folder (not a link), owned by us, closed to group and others.
 bool is_private_folder(const std::string& folder, std::string& problem) {
     struct stat info {};
@@ -171,17 +151,17 @@ SingleInstance::Claim SingleInstance::claim(const InstancePaths& paths) {
     }
 }
 
-SingleInstance::Outcome SingleInstance::ask(const InstancePaths& paths, const std::string& word,
-                                            Answer& answer) {
+AskOutcome SingleInstance::ask(const InstancePaths& paths, CommandLine::Request request,
+                               RequestAnswer& answer) {
     // A lock no one holds: no copy runs. It is given back at once, for a copy starting now.
     const int fd = ::open(paths.lock.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        return Outcome::NotRunning;  // never created: no copy ever ran here
+        return AskOutcome::NotRunning;  // never created: no copy ever ran here
     }
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
     if (free) {
-        return Outcome::NotRunning;
+        return AskOutcome::NotRunning;
     }
     const QDeadlineTimer deadline(kClaimMilliseconds);
     QLocalSocket socket;
@@ -189,31 +169,26 @@ SingleInstance::Outcome SingleInstance::ask(const InstancePaths& paths, const st
     while (true) {
         socket.connectToServer(QString::fromLocal8Bit(paths.socket.c_str()));
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) break;
-        if (deadline.hasExpired()) return Outcome::NoAnswer;
+        if (deadline.hasExpired()) return AskOutcome::NoAnswer;
         QThread::msleep(50);
     }
-    socket.write(QByteArray(kRequestPrefix) + QByteArray::fromStdString(word) + '\n');
+    socket.write(QByteArray::fromStdString(request_line(request)));
     if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-        return Outcome::NoAnswer;
+        return AskOutcome::NoAnswer;
     }
     QByteArray line;
     while (!line.endsWith('\n')) {
         if (!socket.canReadLine() &&
             !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            return Outcome::NoAnswer;
+            return AskOutcome::NoAnswer;
         }
-        line += socket.readLine(4096 - line.size());
-        if (line.size() >= 4095) return Outcome::NoAnswer;
+        line += socket.readLine(qint64(kLongestAnswerLine) + 1 - line.size());
+        if (size_t(line.size()) > kLongestAnswerLine) return AskOutcome::NoAnswer;
     }
-    // "<status> <text>\n": anything else is not an answer of ours.
-    const int blank = line.indexOf(' ');
-    bool number = false;
-    const int status = blank > 0 ? line.left(blank).toInt(&number) : 0;
-    if (!number || status < 0 || status > 125) {
-        return Outcome::NoAnswer;
-    }
-    answer = {status, line.mid(blank + 1).chopped(1).toStdString()};
-    return Outcome::Answered;
+    const std::optional<RequestAnswer> answered = answer_of_line(line.toStdString());
+    if (!answered) return AskOutcome::NoAnswer;  // not an answer of ours
+    answer = *answered;
+    return AskOutcome::Answered;
 }
 
 void SingleInstance::listen(const InstancePaths& paths) {
@@ -257,13 +232,13 @@ void SingleInstance::serve(QLocalSocket* connection) {
             }
             connection->write(kReply);
             connection->flush();
-        } else if (const std::optional<std::string> word = request_word_of(line)) {
-            Answer answer{1, "the program is still starting"};
+        } else if (const std::optional<CommandLine::Request> request =
+                       request_of_line(line.toStdString())) {
+            RequestAnswer answer{1, "the program is still starting"};
             if (handle_request_) {
-                answer = handle_request_(*word);
+                answer = handle_request_(*request);
             }
-            connection->write(QByteArray::number(answer.status) + ' ' +
-                              QByteArray::fromStdString(one_line(answer.text)) + '\n');
+            connection->write(QByteArray::fromStdString(answer_line(answer)));
             connection->flush();
         }
         connection->disconnectFromServer();

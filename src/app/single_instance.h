@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/command/request_protocol.h"
+
 namespace pelmorand {
 
 // Where the one copy of the program for a user and an X display keeps its lock and its socket.
@@ -46,27 +48,17 @@ public:
     // What the one copy does when a later start asks for it: bring its window to the front.
     void on_activation(std::function<void()> activate) { activate_ = std::move(activate); }
 
-    // The answer to a request of the command line: the exit status the asking start ends with,
-    // and one line of text (without its line end) for it to print.
-    struct Answer {
-        int status = 0;
-        std::string text;
-    };
-    // What the one copy does for a request ("run", "stop", "status", "quit"). It is called on the
-    // GUI thread; the answer is sent before anything the request started (closing, say) happens,
-    // as long as the handler defers that with a zero-time timer.
-    void on_request(std::function<Answer(const std::string& word)> handle) {
+    // What the one copy does for a request of the command line. It is called on the GUI thread;
+    // the answer is sent before anything the request started (closing, say) happens, as long as
+    // the handler defers that with a zero-time timer.
+    void on_request(std::function<RequestAnswer(CommandLine::Request)> handle) {
         handle_request_ = std::move(handle);
     }
 
-    enum class Outcome {
-        Answered,     // `answer` holds the running copy's answer
-        NotRunning,   // no copy runs for this user and display
-        NoAnswer,     // a copy holds the lock but did not answer within the second
-    };
-    // Sends the request `word` to the running copy, without becoming the copy: needs a
-    // QCoreApplication. Returns within about a second.
-    static Outcome ask(const InstancePaths& paths, const std::string& word, Answer& answer);
+    // Sends `request` to the running copy, without becoming the copy: needs a QCoreApplication.
+    // Returns within about a second; `answer` is set when the outcome is Answered.
+    static AskOutcome ask(const InstancePaths& paths, CommandLine::Request request,
+                          RequestAnswer& answer);
 
 private:
     bool try_lock(const InstancePaths& paths);
@@ -76,7 +68,7 @@ private:
     int lock_fd_ = -1;
     QLocalServer server_;
     std::function<void()> activate_;
-    std::function<Answer(const std::string&)> handle_request_;
+    std::function<RequestAnswer(CommandLine::Request)> handle_request_;
 };
 
 }  // namespace pelmorand

@@ -3,6 +3,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <optional>
+#include <string>
+
+#include "app/command/request_handling.h"
+#include "app/win32/command_line_win32.h"
+#include "app/win32/command_pipe.h"
 #include "pelmorand/version.h"
 #include "platform/win32/wide_text.h"
 #include "desktop/win32/win32_desktop.h"
@@ -14,8 +20,8 @@ namespace {
 
 // A second copy would take the first one's pointer moves for the user's and write the same
 // surf.ini: it brings the first one's window to the front and ends.
-bool another_copy_runs() {
-    static HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\Pelmorand.OneCopyPerSession");
+bool another_copy_runs(const std::wstring& mutex_name) {
+    static HANDLE mutex = ::CreateMutexW(nullptr, FALSE, mutex_name.c_str());
     if (mutex == nullptr || ::GetLastError() != ERROR_ALREADY_EXISTS) {
         return false;
     }
@@ -29,8 +35,16 @@ bool another_copy_runs() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    // The command line is read first: --help, --version and the requests to a running copy end
+    // here, without a window (and without a word on stderr from the window's set-up).
+    const pelmorand::CommandLine command_line =
+        pelmorand::parse_command_line(pelmorand::program_arguments());
+    const std::optional<pelmorand::CopyChannel> channel = pelmorand::session_channel();
+    if (const std::optional<int> status = pelmorand::follow_command_line(command_line, channel)) {
+        return *status;
+    }
     pelmorand::win32::request_dpi_awareness();
-    if (another_copy_runs()) {
+    if (another_copy_runs(channel ? channel->mutex : L"Local\\Pelmorand.OneCopyPerSession")) {
         return 0;
     }
     INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
@@ -52,6 +66,27 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     model.start_up();
     window.sync();
     window.show_centred();
+    // Later starts' requests (--run, --stop, --status, --quit), answered in this message loop.
+    std::optional<pelmorand::CommandPipeServer> requests;
+    if (channel) {
+        requests.emplace(*channel, [&model, &window](pelmorand::CommandLine::Request request) {
+            return pelmorand::answer_request(
+                request, model, [&window] { window.sync(); },
+                [&window] {
+                    // Handled once this answer is on its way (the pipe's thread delivers it before
+                    // the program ends): the window closes as with Exit (nothing saved), then the
+                    // loop ends even with another window open.
+                    if (window.handle() != nullptr) {
+                        ::PostMessageW(window.handle(), WM_CLOSE, 0, 0);
+                    }
+                    ::PostQuitMessage(0);
+                });
+        });
+    }
+    if (command_line.request == pelmorand::CommandLine::Request::Run) {
+        model.request_run();  // --run with no copy running: this copy runs now its window is up
+        window.sync();
+    }
 
     MSG message;
     for (;;) {

@@ -1,5 +1,5 @@
 // The command line: what each set of arguments asks the program to do.
-#include "app/command_line.h"
+#include "app/command/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +73,19 @@ TEST(CommandLineTexts, UsageHelpAndVersionSayWhatTheyShould) {
     EXPECT_NE(help_text().find("X11 session"), std::string::npos);
     EXPECT_NE(help_text().find("Wayland desktop whose portals"), std::string::npos);
     EXPECT_EQ(version_text(), std::string("pelmorand ") + kVersion + "\n");
+}
+
+TEST(CommandLineTexts, WindowsHelpSaysWhereTheWindowsProgramKeepsItsFiles) {
+    const std::string help = windows_help_text();
+    EXPECT_EQ(help.rfind(usage_line() + "\n", 0), 0U) << "help starts with the usage";
+    for (const char* option : {"--version", "--run", "--stop", "--status", "--quit"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    EXPECT_NE(help.find("%APPDATA%\\Pelmorand"), std::string::npos);
+    EXPECT_NE(help.find("start /wait"), std::string::npos) << "how Command Prompt waits for it";
+    for (const char* linux_only : {"X11", "Wayland", "XDG_CONFIG_HOME"}) {
+        EXPECT_EQ(help.find(linux_only), std::string::npos) << linux_only;
+    }
 }
 
 }  // namespace

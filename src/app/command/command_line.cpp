@@ -1,4 +1,4 @@
-#include "app/command_line.h"
+#include "app/command/command_line.h"
 
 #include "pelmorand/version.h"
 
@@ -85,14 +85,18 @@ std::string wrapped(const std::string& text, size_t width) {
 
 }  // namespace
 
-std::string help_text() {
+namespace {
+
+// The help text around what differs between the systems: what the program needs of the desktop
+// (a paragraph, or "") and where it keeps its files (a paragraph).
+std::string help_text_with(const std::string& desktop_needs, const std::string& files) {
     return usage_line() +
            "\n"
            "\n"
            "Keeps an unattended computer looking busy: opens links from a list in the default\n"
            "browser, moves the mouse pointer on a circle and clicks captured screen positions,\n"
            "from RUN or after a time without mouse movement.\n" +
-           wrapped(kDesktopNeeds, 80) +
+           desktop_needs +
            "\n"
            "Options:\n"
            "  --run          start a run now, as RUN does (with no copy running, start\n"
@@ -106,11 +110,33 @@ std::string help_text() {
            "\n"
            "Exit status: 0 done; 2 unknown option; 3 no copy is running (--stop, --status,\n"
            "--quit); 4 --run refused while a click position waits for Enter; 1 other failures.\n"
-           "\n"
-           "Settings are kept in surf.ini beside the program when its folder is writable, else\n"
-           "in $XDG_CONFIG_HOME/pelmorand (~/.config/pelmorand). A second start brings the\n"
-           "running copy's window to the front. Preferences (keep awake, stop on lock, working\n"
-           "hours) are kept in pelmorand.ini beside surf.ini.\n";
+           "\n" +
+           files;
+}
+
+}  // namespace
+
+std::string help_text() {
+    return help_text_with(
+        wrapped(kDesktopNeeds, 80),
+        "Settings are kept in surf.ini beside the program when its folder is writable, else\n"
+        "in $XDG_CONFIG_HOME/pelmorand (~/.config/pelmorand). A second start brings the\n"
+        "running copy's window to the front. Preferences (keep awake, stop on lock, working\n"
+        "hours) are kept in pelmorand.ini beside surf.ini.\n");
+}
+
+std::string windows_help_text() {
+    return help_text_with(
+        "",
+        "Settings are kept in surf.ini beside the program when its folder is writable, else\n"
+        "in %APPDATA%\\Pelmorand. A second start brings the running copy's window to the\n"
+        "front. Preferences (keep awake, stop on lock, working hours) are kept in\n"
+        "pelmorand.ini beside surf.ini.\n"
+        "\n"
+        "The answers are printed on the console the command was started from. Command\n"
+        "Prompt does not wait for a windowed program: use start /wait pelmorand --status\n"
+        "there to read the answer before the next prompt and the exit status from\n"
+        "%ERRORLEVEL%; in PowerShell, pipe it: pelmorand --status | Out-String.\n");
 }
 
 std::string version_text() {

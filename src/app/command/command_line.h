@@ -38,6 +38,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments);
 std::string usage_line();
 // The text --help prints: the usage line, what the program does, where it keeps its files.
 std::string help_text();
+// The same for the Windows program: where it keeps its files there, and how to read its answers
+// from Command Prompt and PowerShell.
+std::string windows_help_text();
 // The text --version prints: "pelmorand 2.1".
 std::string version_text();
 
