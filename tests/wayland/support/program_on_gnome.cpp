@@ -72,7 +72,7 @@ std::string ProgramOnGnomeTest::given_settings(const Settings& settings) {
     return bytes;
 }
 
-void ProgramOnGnomeTest::start_and_wait_for_window() {
+e2e::ProgramUnderTest::Launch ProgramOnGnomeTest::program_launch() const {
     e2e::ProgramUnderTest::Launch launch;
     launch.display = "";  // no X display: a Wayland client only
     launch.extra_environment = {
@@ -87,7 +87,11 @@ void ProgramOnGnomeTest::start_and_wait_for_window() {
         // the program's output when a case fails.
         "QT_LOGGING_RULES=pelmorand.capture.debug=true",
     };
-    program_->start(launch);
+    return launch;
+}
+
+void ProgramOnGnomeTest::start_and_wait_for_window() {
+    program_->start(program_launch());
     ASSERT_TRUE(main_window_appears()) << program_->output();
 }
 
@@ -96,6 +100,10 @@ bool ProgramOnGnomeTest::main_window_shows() {
     return !portal_share_button(now) &&
            now.count_changed(desktop_, kPictureTolerance) >= kWindowPixels &&
            !program_message_box();
+}
+
+bool ProgramOnGnomeTest::picture_shows_a_window() {
+    return robot_->frame().count_changed(desktop_, kPictureTolerance) >= kWindowPixels;
 }
 
 AssertionResult ProgramOnGnomeTest::main_window_appears(std::chrono::milliseconds within) {
