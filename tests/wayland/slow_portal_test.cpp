@@ -24,9 +24,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// From exec to the window on the monitor: the program shows it in about half a second on our
-// machines, as on X11; a window that waited for the portal would take its five seconds.
+// From exec to the window on the monitor: the program shows it in about half a second on a quiet
+// machine, as on X11; a window that waited for the portal would take its five seconds more. On a
+// busy machine every start is slower: there the window may take twice what the same program's
+// window takes with a portal that answers at once (on X11 the program's start measured 1.16 to
+// 1.8 times a bare Qt window's from one run to the next).
 constexpr double kWindowWithinSeconds = 1.0;
+constexpr double kPromptStartsAllowed = 2.0;
 // How long the stand-in keeps the program's start-up questions waiting.
 constexpr const char* kPortalDelaySeconds = "5";
 // The program's own time-out for each start-up question.
@@ -62,6 +66,32 @@ protected:
     // session is asked for at once.
     void given_told_of_the_dialog() { program_->write_file("portal-grant", ""); }
 
+    // The window came within the second from exec, or, on a machine too busy for that, within
+    // twice the time the same program's window takes, started the same way, with a portal that
+    // answers at once (measured now, after the case's program has ended).
+    void expect_the_window_in_time() {
+        if (window_after_ < kWindowWithinSeconds) {
+            return;
+        }
+        const double slow_window_after = window_after_;
+        program_->stop();
+        portal_.reset();
+        bus_.reset();
+        ASSERT_TRUE(wait_until([&] { return !picture_shows_a_window(); }, 10s))
+            << "the program's window stayed after it ended";
+        program_ = std::make_unique<e2e::ProgramUnderTest>();
+        given_settings({.autorun_disabled = true});
+        given_told_of_the_dialog();
+        start_with_portal("0");
+        const double prompt_window_after = window_after_;
+        window_after_ = slow_window_after;
+        std::cout << "with a portal that answers at once it came " << prompt_window_after
+                  << " s after exec\n";
+        EXPECT_LT(slow_window_after, kPromptStartsAllowed * prompt_window_after)
+            << "the window took " << slow_window_after << " s from exec with the slow portal, "
+            << prompt_window_after << " s with a portal that answers at once";
+    }
+
     // Starts the stand-in portal (answering after `delay` seconds, or "never") on a private bus,
     // then the program on that bus, and times the window's appearance from the program's start.
     void start_with_portal(const std::string& delay) {
@@ -74,6 +104,9 @@ protected:
             std::vector<std::string>{log_, delay, desktop_bus});
         e2e::ProgramUnderTest::Launch launch = program_launch();
         launch.extra_environment.push_back(bus_->environment_entry());
+        // The run's session, step by step, printed with the program's output when a case fails.
+        launch.extra_environment.push_back(
+            "QT_LOGGING_RULES=pelmorand.wayland.info=true;pelmorand.portal.info=true");
         started_at_ = seconds_now();
         program_->start(launch);
         // The picture alone, looked at often: the first look with the window on it times it.
@@ -137,6 +170,8 @@ struct RunDuringTheWait {
     bool press_run;
 };
 
+void PrintTo(const RunDuringTheWait& row, std::ostream* out) { *out << row.name; }
+
 class ARunDuringTheWait : public ASlowPortal,
                           public ::testing::WithParamInterface<RunDuringTheWait> {};
 
@@ -145,7 +180,7 @@ TEST_P(ARunDuringTheWait, WaitsWithTheWindowShownAndStartsOnceThePortalHasAnswer
     given_told_of_the_dialog();
     start_with_portal(kPortalDelaySeconds);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_LT(window_after_, kWindowWithinSeconds) << "the window took so long from exec";
+    std::cout << "the window came " << window_after_ << " s after exec\n";
 
     if (GetParam().press_run) {
         // As soon as a screen reader finds the button: the program joins the accessibility bus
@@ -154,7 +189,16 @@ TEST_P(ARunDuringTheWait, WaitsWithTheWindowShownAndStartsOnceThePortalHasAnswer
                                100ms))
             << "RUN could not be pressed";
     }
-    const std::string tooltip = run_button_tooltip();
+    // RUN's tooltip follows the press once the program has handled it.
+    const std::string waiting_reason =
+        GetParam().press_run ? "RUN was pressed" : "RUN and the autorun wait";
+    std::string tooltip;
+    wait_until(
+        [&] {
+            tooltip = run_button_tooltip();
+            return tooltip.find(waiting_reason) != std::string::npos;
+        },
+        2s, 100ms);
     const std::string status_before = status();
     const bool window_before = main_window_shows();
     const double looked_at = seconds_now();
@@ -167,9 +211,7 @@ TEST_P(ARunDuringTheWait, WaitsWithTheWindowShownAndStartsOnceThePortalHasAnswer
            "cannot tell)";
     EXPECT_LT(started_at_ + window_after_, answered_at) << "the window waited for the portal";
     EXPECT_NE(tooltip.find("Waiting for the desktop"), std::string::npos) << tooltip;
-    if (GetParam().press_run) {
-        EXPECT_NE(tooltip.find("RUN was pressed"), std::string::npos) << tooltip;
-    }
+    EXPECT_NE(tooltip.find(waiting_reason), std::string::npos) << tooltip;
     EXPECT_EQ(status_before.find("running"), std::string::npos)
         << "a run began before the portal answered: " << status_before;
     EXPECT_TRUE(window_before) << "the window went away before the portal answered";
@@ -185,6 +227,7 @@ TEST_P(ARunDuringTheWait, WaitsWithTheWindowShownAndStartsOnceThePortalHasAnswer
     const std::optional<Point> resting = robot_->pointer();
     EXPECT_TRUE(wait_until([&] { return robot_->pointer() != resting; }, 10s))
         << "the mover did not move the pointer";
+    expect_the_window_in_time();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,7 +243,7 @@ TEST_F(ASlowPortal, ThatNeverAnswersIsRefusedFromTheWindowAlreadyThere) {
     given_told_of_the_dialog();
     start_with_portal("never");
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_LT(window_after_, kWindowWithinSeconds) << "the window took so long from exec";
+    std::cout << "the window came " << window_after_ << " s after exec\n";
 
     bool window_stayed = true;
     std::optional<std::vector<std::string>> message;
@@ -226,6 +269,7 @@ TEST_F(ASlowPortal, ThatNeverAnswersIsRefusedFromTheWindowAlreadyThere) {
         << "the program went on after the refusal";
     EXPECT_TRUE(WIFEXITED(program_->exit_status()) && WEXITSTATUS(program_->exit_status()) == 1);
     EXPECT_FALSE(when("RemoteDesktop.CreateSession").has_value());
+    expect_the_window_in_time();
 }
 
 }  // namespace
