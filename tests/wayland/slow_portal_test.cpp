@@ -25,14 +25,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // From exec to the window on the monitor: the program shows it in about half a second on a quiet
-// machine, as on X11; a window that waited for the portal would take its five seconds more. On a
-// busy machine every start is slower: there the window may take twice what the same program's
-// window takes with a portal that answers at once (on X11 the program's start measured 1.16 to
-// 1.8 times a bare Qt window's from one run to the next).
+// machine, as on X11. On a busy machine every start is slower, and two starts of the same program
+// differ by up to a second or so: there the window may come at most half the portal's delay
+// later than the same program's window with a portal that answers at once, started the same way
+// just after. A window that waited for the portal would come its whole delay later.
 constexpr double kWindowWithinSeconds = 1.0;
-constexpr double kPromptStartsAllowed = 2.0;
 // How long the stand-in keeps the program's start-up questions waiting.
-constexpr const char* kPortalDelaySeconds = "5";
+constexpr double kPortalDelaySeconds = 5.0;
+constexpr double kLaterThanAPromptStartAllowed = kPortalDelaySeconds / 2;
 // The program's own time-out for each start-up question.
 constexpr double kProbeTimeoutSeconds = 10.0;
 
@@ -66,9 +66,9 @@ protected:
     // session is asked for at once.
     void given_told_of_the_dialog() { program_->write_file("portal-grant", ""); }
 
-    // The window came within the second from exec, or, on a machine too busy for that, within
-    // twice the time the same program's window takes, started the same way, with a portal that
-    // answers at once (measured now, after the case's program has ended).
+    // The window came within the second from exec, or, on a machine too busy for that, hardly
+    // later than the same program's window with a portal that answers at once (measured now,
+    // after the case's program has ended).
     void expect_the_window_in_time() {
         if (window_after_ < kWindowWithinSeconds) {
             return;
@@ -87,7 +87,7 @@ protected:
         window_after_ = slow_window_after;
         std::cout << "with a portal that answers at once it came " << prompt_window_after
                   << " s after exec\n";
-        EXPECT_LT(slow_window_after, kPromptStartsAllowed * prompt_window_after)
+        EXPECT_LT(slow_window_after - prompt_window_after, kLaterThanAPromptStartAllowed)
             << "the window took " << slow_window_after << " s from exec with the slow portal, "
             << prompt_window_after << " s with a portal that answers at once";
     }
@@ -178,7 +178,7 @@ class ARunDuringTheWait : public ASlowPortal,
 TEST_P(ARunDuringTheWait, WaitsWithTheWindowShownAndStartsOnceThePortalHasAnswered) {
     given_settings(GetParam().settings);
     given_told_of_the_dialog();
-    start_with_portal(kPortalDelaySeconds);
+    start_with_portal(std::to_string(kPortalDelaySeconds));
     ASSERT_FALSE(HasFatalFailure());
     std::cout << "the window came " << window_after_ << " s after exec\n";
 
@@ -206,10 +206,10 @@ TEST_P(ARunDuringTheWait, WaitsWithTheWindowShownAndStartsOnceThePortalHasAnswer
     ASSERT_TRUE(wait_until([&] { return when("answered").has_value(); }, 20s))
         << "the portal never answered";
     const double answered_at = *when("answered");
+    ASSERT_LT(started_at_ + window_after_, answered_at) << "the window waited for the portal";
     ASSERT_LT(looked_at, answered_at)
         << "the looks meant for the wait came after the portal's answer (a machine this slow "
            "cannot tell)";
-    EXPECT_LT(started_at_ + window_after_, answered_at) << "the window waited for the portal";
     EXPECT_NE(tooltip.find("Waiting for the desktop"), std::string::npos) << tooltip;
     EXPECT_NE(tooltip.find(waiting_reason), std::string::npos) << tooltip;
     EXPECT_EQ(status_before.find("running"), std::string::npos)

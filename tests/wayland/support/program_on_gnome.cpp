@@ -1,5 +1,6 @@
 #include "tests/wayland/support/program_on_gnome.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -57,9 +58,10 @@ void ProgramOnGnomeTest::SetUp() {
 
 void ProgramOnGnomeTest::TearDown() {
     if (HasFailure() && robot_) {
-        const std::string picture =
-            "/tmp/pelmorand-wayland-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ppm";
+        // A case of a table is named "Case/Row": one file name all the same.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        const std::string picture = "/tmp/pelmorand-wayland-" + name + ".ppm";
         robot_->frame().save_ppm(picture);
         std::cerr << "the monitor's last picture: " << picture << "\n";
     }
