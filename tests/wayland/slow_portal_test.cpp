@@ -151,8 +151,8 @@ protected:
         if (!app) {
             return "(the program is not in the accessibility tree)";
         }
-        const auto run = a11y_->find(
-            *app, "push button", layout::main_window_control(layout::Role::RunButton).caption);
+        const auto run = a11y_->find(*app, "push button",
+                                     layout::main_window_control(layout::Role::RunButton).caption);
         return run ? a11y_->description(*run) : "(no RUN button)";
     }
 
@@ -170,7 +170,9 @@ struct RunDuringTheWait {
     bool press_run;
 };
 
-void PrintTo(const RunDuringTheWait& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const RunDuringTheWait& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class ARunDuringTheWait : public ASlowPortal,
                           public ::testing::WithParamInterface<RunDuringTheWait> {};
@@ -185,8 +187,8 @@ TEST_P(ARunDuringTheWait, WaitsWithTheWindowShownAndStartsOnceThePortalHasAnswer
     if (GetParam().press_run) {
         // As soon as a screen reader finds the button: the program joins the accessibility bus
         // just after its window shows.
-        ASSERT_TRUE(wait_until([&] { return bool(press_control(layout::Role::RunButton)); }, 5s,
-                               100ms))
+        ASSERT_TRUE(
+            wait_until([&] { return bool(press_control(layout::Role::RunButton)); }, 5s, 100ms))
             << "RUN could not be pressed";
     }
     // RUN's tooltip follows the press once the program has handled it.
