@@ -38,6 +38,8 @@ wayland_session=(
   libcanberra-dev libcanberra-pulse sound-theme-freedesktop
   # the Wayland benchmark's bare portal loop (sd-bus)
   libsystemd-dev
+  # the stand-in portal that answers slowly (tests/e2e/stand-ins/slow_portal.py)
+  python3-gi
 )
 kde_session=(
   # the on-demand KDE Plasma 6 session (scripts/with-kde-session.sh, in a newer release's root):

@@ -156,8 +156,11 @@ std::vector<std::string> PrivateSessionBus::names() const {
 }
 
 StandInService::StandInService(const PrivateSessionBus& bus, const std::string& script,
-                               const std::string& bus_name) {
-    pid_ = start_child({"/usr/bin/python3", script}, {bus.environment_entry()}, -1);
+                               const std::string& bus_name,
+                               const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"/usr/bin/python3", script};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    pid_ = start_child(command, {bus.environment_entry()}, -1);
     const bool owned = wait_until(
         [&] {
             const std::vector<std::string> names = bus.names();

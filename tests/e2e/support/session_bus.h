@@ -38,10 +38,10 @@ private:
 // started with the bus's address and ended (by its process id) with the object.
 class StandInService {
 public:
-    // Runs `script` with python3 and waits until `bus_name` is owned on `bus`, at most 10 s;
-    // throws std::runtime_error if it is not.
+    // Runs `script` with python3 (and `arguments` after it) and waits until `bus_name` is owned
+    // on `bus`, at most 10 s; throws std::runtime_error if it is not.
     StandInService(const PrivateSessionBus& bus, const std::string& script,
-                   const std::string& bus_name);
+                   const std::string& bus_name, const std::vector<std::string>& arguments = {});
     ~StandInService();
     StandInService(const StandInService&) = delete;
     StandInService& operator=(const StandInService&) = delete;

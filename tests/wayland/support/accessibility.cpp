@@ -108,10 +108,16 @@ std::vector<AccessibleTree::Node> AccessibleTree::children(const Node& node) {
     return nodes;
 }
 
-std::string AccessibleTree::name(const Node& node) {
+std::string AccessibleTree::name(const Node& node) { return text_property(node, "Name"); }
+
+std::string AccessibleTree::description(const Node& node) {
+    return text_property(node, "Description");
+}
+
+std::string AccessibleTree::text_property(const Node& node, const char* property) {
     QDBusMessage call = QDBusMessage::createMethodCall(node.service, node.path,
                                                        "org.freedesktop.DBus.Properties", "Get");
-    call.setArguments({QString(kAccessible), QString("Name")});
+    call.setArguments({QString(kAccessible), QString(property)});
     const QDBusMessage reply = bus_.call(call, QDBus::Block, 5000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return "";

@@ -32,6 +32,8 @@ public:
     std::vector<Node> applications();
     std::vector<Node> children(const Node& node);
     std::string name(const Node& node);
+    // What the node says of itself beyond its name (Qt gives a widget's tooltip here).
+    std::string description(const Node& node);
     std::string role(const Node& node);  // "push button", "alert", "frame", …
 
     // The first application whose name contains `name` (case ignored).
@@ -58,6 +60,9 @@ public:
     bool has_state(const Node& node, State state);
 
 private:
+    // The node's string property of org.a11y.atspi.Accessible; "" when it cannot be read.
+    std::string text_property(const Node& node, const char* property);
+
     QDBusConnection bus_;
 };
 

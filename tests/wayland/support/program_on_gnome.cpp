@@ -1,5 +1,6 @@
 #include "tests/wayland/support/program_on_gnome.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -57,9 +58,10 @@ void ProgramOnGnomeTest::SetUp() {
 
 void ProgramOnGnomeTest::TearDown() {
     if (HasFailure() && robot_) {
-        const std::string picture =
-            "/tmp/pelmorand-wayland-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ppm";
+        // A case of a table is named "Case/Row": one file name all the same.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        const std::string picture = "/tmp/pelmorand-wayland-" + name + ".ppm";
         robot_->frame().save_ppm(picture);
         std::cerr << "the monitor's last picture: " << picture << "\n";
     }
@@ -72,7 +74,7 @@ std::string ProgramOnGnomeTest::given_settings(const Settings& settings) {
     return bytes;
 }
 
-void ProgramOnGnomeTest::start_and_wait_for_window() {
+e2e::ProgramUnderTest::Launch ProgramOnGnomeTest::program_launch() const {
     e2e::ProgramUnderTest::Launch launch;
     launch.display = "";  // no X display: a Wayland client only
     launch.extra_environment = {
@@ -87,7 +89,11 @@ void ProgramOnGnomeTest::start_and_wait_for_window() {
         // the program's output when a case fails.
         "QT_LOGGING_RULES=pelmorand.capture.debug=true",
     };
-    program_->start(launch);
+    return launch;
+}
+
+void ProgramOnGnomeTest::start_and_wait_for_window() {
+    program_->start(program_launch());
     ASSERT_TRUE(main_window_appears()) << program_->output();
 }
 
@@ -96,6 +102,10 @@ bool ProgramOnGnomeTest::main_window_shows() {
     return !portal_share_button(now) &&
            now.count_changed(desktop_, kPictureTolerance) >= kWindowPixels &&
            !program_message_box();
+}
+
+bool ProgramOnGnomeTest::picture_shows_a_window() {
+    return robot_->frame().count_changed(desktop_, kPictureTolerance) >= kWindowPixels;
 }
 
 AssertionResult ProgramOnGnomeTest::main_window_appears(std::chrono::milliseconds within) {

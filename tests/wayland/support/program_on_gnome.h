@@ -42,6 +42,8 @@ protected:
     void take_desktop_picture() { desktop_ = robot_->frame(); }
 
     // --- The user
+    // How the program is started on the session: a Wayland client only, on the session's bus.
+    e2e::ProgramUnderTest::Launch program_launch() const;
     // Starts the program on the session and waits until its main window shows.
     void start_and_wait_for_window();
     // Answers what a run's start asks, as a user who agrees: the program's one-time message
@@ -68,6 +70,9 @@ protected:
     // the empty desktop, and neither a message of the program nor the portal's dialog is up
     // (either alone may take that much room).
     bool main_window_shows();
+    // Whether a window's worth of the monitor differs from the empty desktop: the picture alone,
+    // quick enough to time a window's appearance by.
+    bool picture_shows_a_window();
     ::testing::AssertionResult main_window_appears(
         std::chrono::milliseconds within = std::chrono::seconds(20));
     ::testing::AssertionResult main_window_goes_away(
