@@ -3,7 +3,6 @@
 // and the icon in the notification area. Where no X tray runs, Wine shows the icons of its
 // programs in a window of its own, "Wine System Tray", mapped while it holds at least one icon:
 // the icon is there while that window is, and a click on its first place is a click on the icon.
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +14,9 @@
 #include "tests/e2e/support/screen_pixels.h"
 #include "tests/e2e/support/wait.h"
 #include "ui/preferences_window_layout.h"
+
+// After gtest and the harness: Xlib's macros (None, Status) would clash with their names.
+#include <X11/Xlib.h>
 
 namespace pelmorand::e2e {
 namespace {
