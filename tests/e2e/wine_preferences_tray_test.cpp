@@ -29,6 +29,7 @@ using ::testing::AssertionSuccess;
 
 constexpr const char* kWineTray = "Wine System Tray";
 constexpr const char* kIconAdded = "pelmorand.tray: the icon is in the notification area";
+constexpr const char* kIconBack = "pelmorand.tray: the shell restarted: the icon goes back";
 constexpr const char* kKeptAwake = "pelmorand.session: the session is kept awake during the run";
 constexpr const char* kRunKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
@@ -197,6 +198,19 @@ TEST_F(WinePreferencesTest, TheIconIsInTheTrayAClickShowsTheWindowAndQuitTakesIt
     click_last_entry(menu);
     EXPECT_TRUE(wait_until([&] { return !program_->running(); }, 10s)) << "Quit did not end it";
     EXPECT_TRUE(wait_until([&] { return !icon_shown(); }, 10s)) << "the icon outlived the program";
+}
+
+TEST_F(WinePreferencesTest, TheIconGoesBackWhenTheShellSaysItRestarted) {
+    start_and_wait_for_window();
+    ASSERT_TRUE(wait_until([&] { return icon_shown(); }, 10s)) << "no icon in Wine's tray";
+    // Explorer, restarted, tells every top-level window with "TaskbarCreated".
+    const std::string broadcast = std::string("'") + PELMORAND_WINE + "' '" +
+                                  PELMORAND_WINE_TARGET + "' --broadcast TaskbarCreated";
+    ASSERT_EQ(std::system(broadcast.c_str()), 0) << broadcast;
+    EXPECT_TRUE(wait_until(
+        [&] { return program_->output().find(kIconBack) != std::string::npos; }, 10s))
+        << "the program did not hear the shell's restart";
+    EXPECT_TRUE(wait_until([&] { return icon_shown(); }, 10s)) << "the icon did not come back";
 }
 
 TEST_F(WinePreferencesTest, RunNowFromTheIconsMenuStartsARunKeptAwake) {

@@ -5,6 +5,9 @@
 // "press X Y" or "release X Y" in screen pixels, one line each. It never takes the focus: while a
 // window of another Wine program is in the foreground, Wine does not pass the program's
 // SendInput moves on to the X pointer.
+//
+// Started with "--broadcast NAME" instead, it sends the registered window message NAME to every
+// top-level window (as Explorer does with "TaskbarCreated" when it restarts) and ends.
 #include <windows.h>
 
 #include <cstdio>
@@ -39,6 +42,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     if (argv == nullptr || argc < 2) {
         return 2;
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"--broadcast") {
+        const UINT message = ::RegisterWindowMessageW(argv[2]);
+        return message != 0 && ::PostMessageW(HWND_BROADCAST, message, 0, 0) ? 0 : 5;
     }
     g_log = ::_wfopen(argv[1], L"ab");  // binary: lines end in LF alone
     if (g_log == nullptr) {
