@@ -48,8 +48,8 @@ std::string output_of(const std::string& command) {
 
 // The data of the program's Run value in Wine's registry, "" when there is none.
 std::string run_value() {
-    const std::string listing = output_of(std::string("'") + PELMORAND_WINE + "' reg query '" +
-                                          kRunKey + "' /v Pelmorand");
+    const std::string listing =
+        output_of(std::string("'") + PELMORAND_WINE + "' reg query '" + kRunKey + "' /v Pelmorand");
     const size_t type = listing.find("REG_SZ");
     if (type == std::string::npos) return "";
     const size_t start = listing.find_first_not_of(' ', type + 6);
@@ -58,8 +58,7 @@ std::string run_value() {
 }
 
 void remove_run_value() {
-    output_of(std::string("'") + PELMORAND_WINE + "' reg delete '" + kRunKey +
-              "' /v Pelmorand /f");
+    output_of(std::string("'") + PELMORAND_WINE + "' reg delete '" + kRunKey + "' /v Pelmorand /f");
 }
 
 // A Unix path as Wine shows it to Windows programs: on drive Z:, with backslashes.
@@ -207,8 +206,8 @@ TEST_F(WinePreferencesTest, TheIconGoesBackWhenTheShellSaysItRestarted) {
     const std::string broadcast = std::string("'") + PELMORAND_WINE + "' '" +
                                   PELMORAND_WINE_TARGET + "' --broadcast TaskbarCreated";
     ASSERT_EQ(std::system(broadcast.c_str()), 0) << broadcast;
-    EXPECT_TRUE(wait_until(
-        [&] { return program_->output().find(kIconBack) != std::string::npos; }, 10s))
+    EXPECT_TRUE(
+        wait_until([&] { return program_->output().find(kIconBack) != std::string::npos; }, 10s))
         << "the program did not hear the shell's restart";
     EXPECT_TRUE(wait_until([&] { return icon_shown(); }, 10s)) << "the icon did not come back";
 }
@@ -220,8 +219,8 @@ TEST_F(WinePreferencesTest, RunNowFromTheIconsMenuStartsARunKeptAwake) {
     ASSERT_TRUE(open_icon_menu(menu));
     click_first_entry(menu);
     EXPECT_TRUE(main_window_minimises()) << "Run now started no run";
-    EXPECT_TRUE(wait_until(
-        [&] { return program_->output().find(kKeptAwake) != std::string::npos; }, 5s));
+    EXPECT_TRUE(
+        wait_until([&] { return program_->output().find(kKeptAwake) != std::string::npos; }, 5s));
 }
 
 TEST_F(WinePreferencesTest, WithTheTrayPreferenceOffThereIsNoIconUntilItIsTicked) {

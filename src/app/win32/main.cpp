@@ -93,7 +93,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     MSG message;
     for (;;) {
         if (window.handle() == nullptr) {
-            tray->remove();  // its menu would act on a model that has ended
+            // The tray's menu would act on a model that has ended.
+            tray->remove();
             if (!windows.any_open()) break;  // the last window has closed
         }
         const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <utility>
+#include <vector>
 
 #include "platform/win32/wide_text.h"
 
@@ -16,12 +17,16 @@ constexpr const wchar_t* kApprovedKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
 
 bool switched_off_in_task_manager(const std::wstring& value_name) {
-    BYTE data[16] = {};
-    DWORD size = sizeof data;
-    const LSTATUS status = ::RegGetValueW(HKEY_CURRENT_USER, kApprovedKey, value_name.c_str(),
-                                          RRF_RT_REG_BINARY, nullptr, data, &size);
-    // A value longer than the buffer still has its first byte read.
-    return (status == ERROR_SUCCESS || status == ERROR_MORE_DATA) && size > 0 && (data[0] & 1) != 0;
+    DWORD size = 0;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kApprovedKey, value_name.c_str(), RRF_RT_REG_BINARY,
+                       nullptr, nullptr, &size) != ERROR_SUCCESS ||
+        size == 0) {
+        return false;  // no such value: Task Manager has not switched it
+    }
+    std::vector<BYTE> data(size);
+    return ::RegGetValueW(HKEY_CURRENT_USER, kApprovedKey, value_name.c_str(), RRF_RT_REG_BINARY,
+                          nullptr, data.data(), &size) == ERROR_SUCCESS &&
+           size > 0 && (data[0] & 1) != 0;
 }
 
 std::string system_reason(LSTATUS status) {
@@ -51,7 +56,8 @@ std::string Win32LoginStart::running_program() {
     // A long path does not fit MAX_PATH: grow the buffer until the whole path fits.
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD got = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        const DWORD got =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (got == 0) {
             log_win32_failure("GetModuleFileNameW (start at login)");
             return "";
@@ -96,7 +102,8 @@ bool Win32LoginStart::set_enabled(bool enabled, std::string& error) {
         return false;
     }
     // Ticked here means on: a switch-off from Task Manager's Startup page would keep it off.
-    const LSTATUS approved = ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kApprovedKey, value_name_.c_str());
+    const LSTATUS approved =
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kApprovedKey, value_name_.c_str());
     if (approved != ERROR_SUCCESS && approved != ERROR_FILE_NOT_FOUND) {
         error = "the start at login is switched off in Task Manager and cannot be switched on (" +
                 system_reason(approved) + ")";

@@ -44,9 +44,9 @@ bool Win32PreferencesWindow::show() {
         return false;
     }
     twips_ = win32::Twips(win32::window_dpi(window_));
-    const SIZE outer = win32::outer_size({twips_.px(layout::kPreferencesClientWidth),
-                                          twips_.px(layout::kPreferencesClientHeight)},
-                                         kStyle, kExStyle, false, twips_.dpi());
+    const SIZE outer = win32::outer_size(
+        {twips_.px(layout::kPreferencesClientWidth), twips_.px(layout::kPreferencesClientHeight)},
+        kStyle, kExStyle, false, twips_.dpi());
     const POINT at = win32::centred_on_primary(outer);
     ::SetWindowPos(window_, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     create_controls();
@@ -115,10 +115,10 @@ void Win32PreferencesWindow::create_controls() {
         }
         const RECT r = twips_.rect(placed.rect);
         Control control{&placed, nullptr, nullptr, placed.caption};
-        control.window = ::CreateWindowExW(
-            ex_style, window_class, to_wide(placed.caption).c_str(), style, r.left, r.top,
-            r.right - r.left, r.bottom - r.top, window_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        control.window =
+            ::CreateWindowExW(ex_style, window_class, to_wide(placed.caption).c_str(), style,
+                              r.left, r.top, r.right - r.left, r.bottom - r.top, window_,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         if (control.window == nullptr) {
             log_win32_failure("CreateWindowExW (Preferences control)");
         } else {
@@ -150,7 +150,8 @@ void Win32PreferencesWindow::sync() {
         switch (control.placed->kind) {
             case Kind::CheckBox: {
                 const WPARAM state = number_of(value) == 1 ? BST_CHECKED : BST_UNCHECKED;
-                if (static_cast<WPARAM>(::SendMessageW(control.window, BM_GETCHECK, 0, 0)) != state) {
+                if (static_cast<WPARAM>(::SendMessageW(control.window, BM_GETCHECK, 0, 0)) !=
+                    state) {
                     ::SendMessageW(control.window, BM_SETCHECK, state, 0);
                 }
                 break;
@@ -207,7 +208,8 @@ void Win32PreferencesWindow::ok() {
     sync();  // the window stays open and says why
 }
 
-LRESULT CALLBACK Win32PreferencesWindow::window_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+LRESULT CALLBACK Win32PreferencesWindow::window_proc(HWND window, UINT message, WPARAM w,
+                                                     LPARAM l) {
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l);
         auto* self = static_cast<Win32PreferencesWindow*>(create->lpCreateParams);

@@ -26,8 +26,8 @@ void task_manager_switch(BYTE state) {
 }
 
 bool task_manager_entry_exists() {
-    return ::RegGetValueW(HKEY_CURRENT_USER, kApprovedKey, kTestValue, RRF_RT_ANY, nullptr,
-                          nullptr, nullptr) == ERROR_SUCCESS;
+    return ::RegGetValueW(HKEY_CURRENT_USER, kApprovedKey, kTestValue, RRF_RT_ANY, nullptr, nullptr,
+                          nullptr) == ERROR_SUCCESS;
 }
 
 // The Run value's data as the registry holds it; nullopt when there is none.

@@ -45,10 +45,12 @@ protected:
         const auto table = layout::preferences_window_controls();
         for (size_t i = 0; i < table.size(); ++i) {
             if (table[i].role == role && table[i].index == index) {
-                return ::GetDlgItem(window->handle(), role == Role::OkButton       ? IDOK
-                                                      : role == Role::CancelButton ? IDCANCEL
-                                                      : Win32PreferencesWindow::kFirstControlId +
-                                                            static_cast<int>(i));
+                return ::GetDlgItem(
+                    window->handle(),
+                    role == Role::OkButton ? IDOK
+                    : role == Role::CancelButton
+                        ? IDCANCEL
+                        : Win32PreferencesWindow::kFirstControlId + static_cast<int>(i));
             }
         }
         return nullptr;
@@ -60,8 +62,7 @@ protected:
     // A click on a button, as the button reports it to the window.
     void click(Role role, int index = -1) {
         const HWND button = control(role, index);
-        ::SendMessageW(window->handle(), WM_COMMAND,
-                       MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
+        ::SendMessageW(window->handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(button), BN_CLICKED),
                        reinterpret_cast<LPARAM>(button));
     }
     void type(Role role, const char* typed) {
