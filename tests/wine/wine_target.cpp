@@ -7,10 +7,13 @@
 // SendInput moves on to the X pointer.
 //
 // Started with "--broadcast NAME" instead, it sends the registered window message NAME to every
-// top-level window (as Explorer does with "TaskbarCreated" when it restarts) and ends.
+// top-level window (as Explorer does with "TaskbarCreated" when it restarts) and ends. Started
+// with "--session-change CODE", it posts WM_WTSSESSION_CHANGE with CODE (7 lock, 8 unlock) to the
+// program's session-lock window, as Windows does when the user locks or unlocks the session.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -46,6 +49,16 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (argc == 3 && std::wstring(argv[1]) == L"--broadcast") {
         const UINT message = ::RegisterWindowMessageW(argv[2]);
         return message != 0 && ::PostMessageW(HWND_BROADCAST, message, 0, 0) ? 0 : 5;
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"--session-change") {
+        const WPARAM change = std::wcstoul(argv[2], nullptr, 10);
+        int posted = 0;
+        // The program hears of the session on a message-only window of its own.
+        for (HWND window = nullptr;
+             (window = ::FindWindowExW(HWND_MESSAGE, window, L"PelmorandSessionLock", nullptr));) {
+            posted += ::PostMessageW(window, WM_WTSSESSION_CHANGE, change, 0) ? 1 : 0;
+        }
+        return posted > 0 ? 0 : 6;
     }
     g_log = ::_wfopen(argv[1], L"ab");  // binary: lines end in LF alone
     if (g_log == nullptr) {

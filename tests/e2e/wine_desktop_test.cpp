@@ -1,8 +1,10 @@
-// pelmorand.exe under Wine: the Preferences window from the Program menu (OK writes pelmorand.ini,
-// Cancel keeps nothing, the start at login writes and removes the Run value in Wine's registry)
-// and the icon in the notification area. Where no X tray runs, Wine shows the icons of its
-// programs in a window of its own, "Wine System Tray", mapped while it holds at least one icon:
-// the icon is there while that window is, and a click on its first place is a click on the icon.
+// pelmorand.exe under Wine with the desktop around it: the Preferences window from the Program menu
+// (OK writes pelmorand.ini, Cancel keeps nothing, the start at login writes and removes the Run
+// value in Wine's registry), the icon in the notification area, and a lock of the session. Where
+// no X tray runs, Wine shows the icons of its programs in a window of its own, "Wine System Tray",
+// mapped while it holds at least one icon: the icon is there while that window is, and a click on
+// its first place is a click on the icon. The shell's and the session's messages (TaskbarCreated,
+// WM_WTSSESSION_CHANGE) come from the test's Win32 window program, wine_target.exe.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -31,6 +33,11 @@ constexpr const char* kWineTray = "Wine System Tray";
 constexpr const char* kIconAdded = "pelmorand.tray: the icon is in the notification area";
 constexpr const char* kIconBack = "pelmorand.tray: the shell restarted: the icon goes back";
 constexpr const char* kKeptAwake = "pelmorand.session: the session is kept awake during the run";
+constexpr const char* kAwakeGivenBack = "pelmorand.session: the session may idle and sleep again";
+constexpr const char* kLocked = "pelmorand.session: the session was locked";
+// WM_WTSSESSION_CHANGE's codes for a lock and an unlock of the session.
+constexpr int kSessionLock = 7;
+constexpr int kSessionUnlock = 8;
 constexpr const char* kRunKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // What a command prints on its standard output; its errors go nowhere.
@@ -70,7 +77,7 @@ std::string wine_path(const std::string& unix_path) {
     return path;
 }
 
-class WinePreferencesTest : public RunningProgramTest {
+class WineDesktopTest : public RunningProgramTest {
 protected:
     void SetUp() override {
         RunningProgramTest::SetUp();
@@ -98,6 +105,13 @@ protected:
                                layout::preferences_window_control(role).rect));
         ASSERT_TRUE(wait_until([&] { return !preferences_window().viewable; }, 10s))
             << "the button did not close the Preferences window";
+    }
+
+    // Windows tells the program that the user locked (or unlocked) the session.
+    void session_change(int code) {
+        const std::string post = std::string("'") + PELMORAND_WINE + "' '" + PELMORAND_WINE_TARGET +
+                                 "' --session-change " + std::to_string(code);
+        ASSERT_EQ(std::system(post.c_str()), 0) << post;
     }
 
     // The window Wine shows the notification icons in, mapped.
@@ -135,7 +149,7 @@ protected:
     }
 };
 
-TEST_F(WinePreferencesTest, OkWritesPelmorandIniAndCancelKeepsNothing) {
+TEST_F(WineDesktopTest, OkWritesPelmorandIniAndCancelKeepsNothing) {
     start_and_wait_for_window();
     open_preferences();
     click_box(Role::KeepAwake);  // on by default: now off
@@ -158,7 +172,7 @@ TEST_F(WinePreferencesTest, OkWritesPelmorandIniAndCancelKeepsNothing) {
     EXPECT_EQ(program_->read_file("pelmorand.ini"), kept);
 }
 
-TEST_F(WinePreferencesTest, StartAtLoginWritesAndRemovesTheRunValue) {
+TEST_F(WineDesktopTest, StartAtLoginWritesAndRemovesTheRunValue) {
     start_and_wait_for_window();
     open_preferences();
     click_box(Role::StartAtLogin);
@@ -177,7 +191,7 @@ TEST_F(WinePreferencesTest, StartAtLoginWritesAndRemovesTheRunValue) {
         << "the Run value is still there: " << run_value();
 }
 
-TEST_F(WinePreferencesTest, TheIconIsInTheTrayAClickShowsTheWindowAndQuitTakesItAway) {
+TEST_F(WineDesktopTest, TheIconIsInTheTrayAClickShowsTheWindowAndQuitTakesItAway) {
     start_and_wait_for_window();
     ASSERT_TRUE(wait_until([&] { return icon_shown(); }, 10s)) << "no icon in Wine's tray";
     EXPECT_NE(program_->output().find(kIconAdded), std::string::npos);
@@ -199,7 +213,7 @@ TEST_F(WinePreferencesTest, TheIconIsInTheTrayAClickShowsTheWindowAndQuitTakesIt
     EXPECT_TRUE(wait_until([&] { return !icon_shown(); }, 10s)) << "the icon outlived the program";
 }
 
-TEST_F(WinePreferencesTest, TheIconGoesBackWhenTheShellSaysItRestarted) {
+TEST_F(WineDesktopTest, TheIconGoesBackWhenTheShellSaysItRestarted) {
     start_and_wait_for_window();
     ASSERT_TRUE(wait_until([&] { return icon_shown(); }, 10s)) << "no icon in Wine's tray";
     // Explorer, restarted, tells every top-level window with "TaskbarCreated".
@@ -212,7 +226,30 @@ TEST_F(WinePreferencesTest, TheIconGoesBackWhenTheShellSaysItRestarted) {
     EXPECT_TRUE(wait_until([&] { return icon_shown(); }, 10s)) << "the icon did not come back";
 }
 
-TEST_F(WinePreferencesTest, RunNowFromTheIconsMenuStartsARunKeptAwake) {
+TEST_F(WineDesktopTest, ALockEndsTheRunWithoutTheBellAndHoldsTheAutorun) {
+    given_settings({.autorun_seconds = "2", .info_window_hidden = true});
+    start_and_wait_for_window();
+    ASSERT_TRUE(main_window_minimises(20s)) << "the autorun did not start a run";
+    ASSERT_TRUE(
+        wait_until([&] { return program_->output().find(kKeptAwake) != std::string::npos; }, 5s));
+    ASSERT_TRUE(wait_until([&] { return bells_->count() >= 1; }, 5s)) << "the autorun is silent";
+    session_change(kSessionLock);
+    EXPECT_TRUE(
+        wait_until([&] { return program_->output().find(kLocked) != std::string::npos; }, 5s))
+        << "the program did not hear of the lock";
+    EXPECT_TRUE(window_settles(kMainWindowTitle)) << "the lock did not end the run";
+    EXPECT_TRUE(wait_until(
+        [&] { return program_->output().find(kAwakeGivenBack) != std::string::npos; }, 5s))
+        << "the keep-awake was not given back";
+    expect_bells(1, "the autorun's start rings; the lock's end does not");
+    // Twice the autorun's seconds: the window stays up.
+    EXPECT_FALSE(wait_until([&] { return !main_window().shown_normal(); }, 4s))
+        << "an autorun started while locked";
+    session_change(kSessionUnlock);
+    EXPECT_TRUE(main_window_minimises(20s)) << "no autorun after the unlock";
+}
+
+TEST_F(WineDesktopTest, RunNowFromTheIconsMenuStartsARunKeptAwake) {
     start_and_wait_for_window();
     ASSERT_TRUE(wait_until([&] { return icon_shown(); }, 10s)) << "no icon in Wine's tray";
     ScreenRect menu;
@@ -223,7 +260,7 @@ TEST_F(WinePreferencesTest, RunNowFromTheIconsMenuStartsARunKeptAwake) {
         wait_until([&] { return program_->output().find(kKeptAwake) != std::string::npos; }, 5s));
 }
 
-TEST_F(WinePreferencesTest, WithTheTrayPreferenceOffThereIsNoIconUntilItIsTicked) {
+TEST_F(WineDesktopTest, WithTheTrayPreferenceOffThereIsNoIconUntilItIsTicked) {
     program_->write_file("pelmorand.ini", "tray_icon=0\n");
     start_and_wait_for_window();
     // The window has settled and the program is at rest: an icon would be there by now.
