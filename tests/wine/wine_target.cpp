@@ -5,9 +5,15 @@
 // "press X Y" or "release X Y" in screen pixels, one line each. It never takes the focus: while a
 // window of another Wine program is in the foreground, Wine does not pass the program's
 // SendInput moves on to the X pointer.
+//
+// Started with "--broadcast NAME" instead, it sends the registered window message NAME to every
+// top-level window (as Explorer does with "TaskbarCreated" when it restarts) and ends. Started
+// with "--session-change CODE", it posts WM_WTSSESSION_CHANGE with CODE (7 lock, 8 unlock) to the
+// program's session-lock window, as Windows does when the user locks or unlocks the session.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -39,6 +45,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     if (argv == nullptr || argc < 2) {
         return 2;
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"--broadcast") {
+        const UINT message = ::RegisterWindowMessageW(argv[2]);
+        return message != 0 && ::PostMessageW(HWND_BROADCAST, message, 0, 0) ? 0 : 5;
+    }
+    if (argc == 3 && std::wstring(argv[1]) == L"--session-change") {
+        const WPARAM change = std::wcstoul(argv[2], nullptr, 10);
+        int posted = 0;
+        // The program hears of the session on a message-only window of its own.
+        for (HWND window = nullptr;
+             (window = ::FindWindowExW(HWND_MESSAGE, window, L"PelmorandSessionLock", nullptr));) {
+            posted += ::PostMessageW(window, WM_WTSSESSION_CHANGE, change, 0) ? 1 : 0;
+        }
+        return posted > 0 ? 0 : 6;
     }
     g_log = ::_wfopen(argv[1], L"ab");  // binary: lines end in LF alone
     if (g_log == nullptr) {

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,9 +14,12 @@
 #include "pelmorand/version.h"
 #include "platform/win32/wide_text.h"
 #include "desktop/win32/win32_desktop.h"
+#include "desktop/win32/win32_login_start.h"
 #include "ui/main_window_model.h"
 #include "ui/win32/main_window_win32.h"
+#include "ui/win32/preferences_window_win32.h"
 #include "ui/win32/secondary_windows_win32.h"
+#include "ui/win32/tray_icon_win32.h"
 
 namespace {
 
@@ -62,8 +67,37 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                              pelmorand::kWindowTitle);
         return 1;
     }
-    // The load restores surf.ini into the controls before the window is first seen.
+    // The Preferences window, and the tray icon whose showing it may change.
+    pelmorand::Win32LoginStart login_start(pelmorand::Win32LoginStart::running_program());
+    std::unique_ptr<pelmorand::Win32TrayIcon> tray;
+    pelmorand::Win32PreferencesWindowOpener preferences([&model, &login_start, &tray] {
+        return std::make_unique<pelmorand::PreferencesWindowModel>(
+            model.preferences(), login_start,
+            [&model, &tray](const pelmorand::Preferences& chosen, std::string& error) {
+                const bool saved = model.set_preferences(chosen, &error);
+                tray->follow_preference();
+                return saved;
+            });
+    });
+    window.on_preferences([&preferences] { preferences.show(); });
+    tray = std::make_unique<pelmorand::Win32TrayIcon>(
+        model, pelmorand::Win32TrayIcon::Hooks{
+                   [&window] { window.bring_to_front(); }, [&preferences] { preferences.show(); },
+                   [&window] {
+                       // As Exit does, and the program ends even with another window open.
+                       if (window.handle() != nullptr) {
+                           ::SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+                       }
+                       ::PostQuitMessage(0);
+                   },
+                   [&window] { window.sync(); }});
+    tray->create(instance);
+
+    // The load restores surf.ini and pelmorand.ini before the window is first seen.
     model.start_up();
+    for (const std::string& problem : model.preference_problems()) {
+        std::fprintf(stderr, "pelmorand: %s\n", problem.c_str());
+    }
     window.sync();
     window.show_centred();
     // Later starts' requests (--run, --stop, --status, --quit), answered in this message loop.
@@ -87,11 +121,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         model.request_run();  // --run with no copy running: this copy runs now its window is up
         window.sync();
     }
+    tray->follow_preference();
 
     MSG message;
     for (;;) {
-        if (window.handle() == nullptr && !windows.any_open()) {
-            break;  // the last window has closed
+        if (window.handle() == nullptr) {
+            // The tray's menu would act on a model that has ended.
+            tray->remove();
+            if (!windows.any_open()) break;  // the last window has closed
         }
         const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
         if (got == 0 || got == -1) {

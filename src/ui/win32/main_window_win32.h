@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/main_window_bindings.h"
@@ -36,6 +38,12 @@ public:
     // Shows the window for the first time, centred on the primary monitor.
     void show_centred();
     HWND handle() const { return window_; }
+    // Restores the window if it is minimised and brings it to the front.
+    void bring_to_front();
+    // What the Program menu's "Preferences…" opens.
+    void on_preferences(std::function<void()> show_preferences) {
+        show_preferences_ = std::move(show_preferences);
+    }
 
 private:
     struct Control {
@@ -68,6 +76,7 @@ private:
     Control* find(layout::Role role, int index = -1);
 
     MainWindowModel& model_;
+    std::function<void()> show_preferences_;  // the Program menu's Preferences entry
     HWND window_ = nullptr;
     HWND tooltip_ = nullptr;
     win32::Twips twips_;

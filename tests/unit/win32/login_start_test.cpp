@@ -14,6 +14,21 @@ namespace {
 
 constexpr const wchar_t* kRunKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const wchar_t* kTestValue = L"PelmorandLoginStartTest";
+constexpr const wchar_t* kApprovedKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run";
+
+// Task Manager's Startup page switching the value on (2) or off (3), with a time after it.
+void task_manager_switch(BYTE state) {
+    const BYTE data[12] = {state, 0, 0, 0, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x01};
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kApprovedKey, kTestValue, REG_BINARY, data,
+                                sizeof data),
+              ERROR_SUCCESS);
+}
+
+bool task_manager_entry_exists() {
+    return ::RegGetValueW(HKEY_CURRENT_USER, kApprovedKey, kTestValue, RRF_RT_ANY, nullptr, nullptr,
+                          nullptr) == ERROR_SUCCESS;
+}
 
 // The Run value's data as the registry holds it; nullopt when there is none.
 std::optional<std::wstring> run_value() {
@@ -28,8 +43,11 @@ std::optional<std::wstring> run_value() {
 
 class LoginStartTest : public ::testing::Test {
 protected:
-    void SetUp() override { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, kTestValue); }
-    void TearDown() override { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, kTestValue); }
+    void SetUp() override { TearDown(); }
+    void TearDown() override {
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kRunKey, kTestValue);
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kApprovedKey, kTestValue);
+    }
 
     Win32LoginStart start{"C:\\Users\\Jürgen\\AppData\\Local\\Programs\\Pelmorand\\pelmorand.exe",
                           kTestValue};
@@ -63,6 +81,20 @@ TEST_F(LoginStartTest, TheRegistryIsTheTruth) {
                                 sizeof(wchar_t)),
               ERROR_SUCCESS);
     EXPECT_FALSE(start.enabled());
+}
+
+TEST_F(LoginStartTest, ASwitchOffInTaskManagerReadsAsOffAndTickingClearsIt) {
+    std::string error;
+    ASSERT_TRUE(start.set_enabled(true, error)) << error;
+    task_manager_switch(2);
+    EXPECT_TRUE(start.enabled()) << "switched on in Task Manager";
+    task_manager_switch(3);
+    EXPECT_FALSE(start.enabled()) << "switched off in Task Manager, the Run value still there";
+
+    // The user ticks the box again: the program does start at login.
+    ASSERT_TRUE(start.set_enabled(true, error)) << error;
+    EXPECT_TRUE(start.enabled());
+    EXPECT_FALSE(task_manager_entry_exists());
 }
 
 }  // namespace
