@@ -29,27 +29,10 @@ if [ "${1:-}" = --inside-bus ]; then
   shift
   logs=${GNOME_SESSION_LOGS:-$XDG_RUNTIME_DIR/logs}
   mkdir -p "$logs"
-  started=()
-  stop_started() {
-    local i pid
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-      pid=${started[i]}
-      kill -TERM "$pid" 2>/dev/null || continue
-      wait_for 5 bash -c '! kill -0 "$1" 2>/dev/null' _ "$pid" || kill -KILL "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    done
-  }
   trap stop_started EXIT
   trap 'exit 130' INT TERM
 
-  pipewire >"$logs/pipewire.log" 2>&1 &
-  started+=($!)
-  wait_for 15 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
-    { echo "with-gnome-session: PipeWire did not start" >&2; cat "$logs/pipewire.log" >&2; exit 1; }
-  # WirePlumber only after PipeWire listens: started earlier it ends, and no stream then gets
-  # the cursor metadata.
-  wireplumber >"$logs/wireplumber.log" 2>&1 &
-  started+=($!)
+  start_pipewire_and_wireplumber with-gnome-session "$logs" || exit 1
   # The PulseAudio protocol, for the desktop's event sounds (libcanberra plays through it).
   pipewire-pulse >"$logs/pipewire-pulse.log" 2>&1 &
   started+=($!)
@@ -66,13 +49,7 @@ if [ "${1:-}" = --inside-bus ]; then
     /org/gnome/Mutter/IdleMonitor/Core org.gnome.Mutter.IdleMonitor.GetIdletime ||
     { echo "with-gnome-session: mutter's D-Bus services did not appear" >&2;
       cat "$logs/mutter.log" >&2; exit 1; }
-  wait_for 15 bash -c 'pw-cli info 0' ||
-    { echo "with-gnome-session: PipeWire does not answer" >&2; exit 1; }
-  if ! kill -0 "${started[1]}" 2>/dev/null; then
-    echo "with-gnome-session: WirePlumber ended" >&2
-    cat "$logs/wireplumber.log" >&2
-    exit 1
-  fi
+  check_pipewire_and_wireplumber with-gnome-session "$logs" || exit 1
 
   set +e
   "$@"

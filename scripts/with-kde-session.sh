@@ -44,26 +44,10 @@ if [ "${1:-}" = --inside-bus ]; then
   shift
   logs=${KDE_SESSION_LOGS:-$XDG_RUNTIME_DIR/logs}
   mkdir -p "$logs"
-  started=()
-  stop_started() {
-    local i pid
-    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
-      pid=${started[i]}
-      kill -TERM "$pid" 2>/dev/null || continue
-      wait_for 5 bash -c '! kill -0 "$1" 2>/dev/null' _ "$pid" || kill -KILL "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    done
-  }
   trap stop_started EXIT
   trap 'exit 130' INT TERM
 
-  pipewire >"$logs/pipewire.log" 2>&1 &
-  started+=($!)
-  wait_for 15 test -S "$XDG_RUNTIME_DIR/pipewire-0" ||
-    { echo "with-kde-session: PipeWire did not start" >&2; cat "$logs/pipewire.log" >&2; exit 1; }
-  # WirePlumber only after PipeWire listens (started earlier it ends).
-  wireplumber >"$logs/wireplumber.log" 2>&1 &
-  started+=($!)
+  start_pipewire_and_wireplumber with-kde-session "$logs" || exit 1
   # The installed kwin_wayland carries a file capability (for real-time scheduling) that a
   # container may refuse to execute; a copy of it has none.
   cp "$(command -v kwin_wayland)" "$XDG_RUNTIME_DIR/kwin_wayland"
@@ -75,13 +59,7 @@ if [ "${1:-}" = --inside-bus ]; then
   wait_for 30 dbus-send --session --print-reply --dest=org.kde.KWin /KWin \
     org.freedesktop.DBus.Peer.Ping >/dev/null ||
     { echo "with-kde-session: KWin's D-Bus service did not appear" >&2; cat "$logs/kwin.log" >&2; exit 1; }
-  wait_for 15 bash -c 'pw-cli info 0' ||
-    { echo "with-kde-session: PipeWire does not answer" >&2; exit 1; }
-  if ! kill -0 "${started[1]}" 2>/dev/null; then
-    echo "with-kde-session: WirePlumber ended" >&2
-    cat "$logs/wireplumber.log" >&2
-    exit 1
-  fi
+  check_pipewire_and_wireplumber with-kde-session "$logs" || exit 1
   if ! compgen -G '/dev/dri/renderD*' >/dev/null; then
     echo "with-kde-session: no GPU render device (/dev/dri/renderD*): KWin composites with" \
       "QPainter here and refuses screen streams, so no run can start in this session" >&2
