@@ -395,7 +395,7 @@ void PortalSession::move_pointer(LogicalPoint to) {
     } else {
         pointer_calls_.push_back({PointerCall::Kind::MoveTo, to.x, to.y});
     }
-    send_next_pointer_call();
+    send_pointer_calls_soon();
 }
 
 void PortalSession::move_pointer_by(double dx, double dy) {
@@ -408,7 +408,7 @@ void PortalSession::move_pointer_by(double dx, double dy) {
     } else {
         pointer_calls_.push_back({PointerCall::Kind::MoveBy, dx, dy});
     }
-    send_next_pointer_call();
+    send_pointer_calls_soon();
 }
 
 void PortalSession::click_left() {
@@ -417,45 +417,73 @@ void PortalSession::click_left() {
     }
     pointer_calls_.push_back({PointerCall::Kind::Button, 0, 0, 1});
     pointer_calls_.push_back({PointerCall::Kind::Button, 0, 0, 0});
-    send_next_pointer_call();
+    send_pointer_calls_soon();
+}
+
+void PortalSession::send_pointer_calls_soon() {
+    // Once the current event is handled, so that the calls of one step are seen together: a
+    // move followed by a press in the same step is then known to need its reply waited for.
+    if (pointer_send_queued_) {
+        return;
+    }
+    pointer_send_queued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            pointer_send_queued_ = false;
+            send_next_pointer_call();
+        },
+        Qt::QueuedConnection);
 }
 
 void PortalSession::send_next_pointer_call() {
-    if (pointer_call_out_ || pointer_calls_.empty() || finished_) {
-        return;
-    }
-    const PointerCall next = pointer_calls_.front();
-    pointer_calls_.pop_front();
-    QDBusMessage message;
-    switch (next.kind) {
-        case PointerCall::Kind::MoveTo:
-            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
-                                                     QStringLiteral("NotifyPointerMotionAbsolute"));
-            message << QVariant::fromValue(session_) << QVariantMap()
-                    << QVariant::fromValue<uint>(stream_node_) << next.x << next.y;
-            break;
-        case PointerCall::Kind::MoveBy:
-            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
-                                                     QStringLiteral("NotifyPointerMotion"));
-            message << QVariant::fromValue(session_) << QVariantMap() << next.x << next.y;
-            break;
-        case PointerCall::Kind::Button:
-            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
-                                                     QStringLiteral("NotifyPointerButton"));
-            message << QVariant::fromValue(session_) << QVariantMap() << kLeftButton
-                    << QVariant::fromValue<uint>(next.pressed);
-            break;
-    }
-    pointer_call_out_ = true;
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        pointer_call_out_ = false;
-        if (call->isError()) {
-            qCWarning(portal_log) << "pointer call failed:" << call->error().message();
+    while (!pointer_call_out_ && !pointer_calls_.empty() && !finished_) {
+        const PointerCall next = pointer_calls_.front();
+        pointer_calls_.pop_front();
+        QDBusMessage message;
+        switch (next.kind) {
+            case PointerCall::Kind::MoveTo:
+                message = QDBusMessage::createMethodCall(
+                    kService, kPath, kRemoteDesktop, QStringLiteral("NotifyPointerMotionAbsolute"));
+                message << QVariant::fromValue(session_) << QVariantMap()
+                        << QVariant::fromValue<uint>(stream_node_) << next.x << next.y;
+                break;
+            case PointerCall::Kind::MoveBy:
+                message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
+                                                         QStringLiteral("NotifyPointerMotion"));
+                message << QVariant::fromValue(session_) << QVariantMap() << next.x << next.y;
+                break;
+            case PointerCall::Kind::Button:
+                message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
+                                                         QStringLiteral("NotifyPointerButton"));
+                message << QVariant::fromValue(session_) << QVariantMap() << kLeftButton
+                        << QVariant::fromValue<uint>(next.pressed);
+                break;
         }
-        send_next_pointer_call();
-    });
+        // A motion's reply carries nothing, and waiting for it costs a reply to read and hand
+        // back at every step of the mover: motions go out without asking for one (the stream's
+        // reports show where the pointer went, and a session that fails says so with its Closed
+        // signal). Only the order is kept by waiting: a button call, and the motion just before
+        // one, are waited for, since the portal may let a press overtake the move before it.
+        const bool button_follows =
+            !pointer_calls_.empty() && pointer_calls_.front().kind == PointerCall::Kind::Button;
+        if (next.kind != PointerCall::Kind::Button && !button_follows) {
+            QDBusConnection::sessionBus().send(message);  // sent with NO_REPLY_EXPECTED
+            continue;
+        }
+        pointer_call_out_ = true;
+        auto* watcher =
+            new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this](QDBusPendingCallWatcher* call) {
+                    call->deleteLater();
+                    pointer_call_out_ = false;
+                    if (call->isError()) {
+                        qCWarning(portal_log) << "pointer call failed:" << call->error().message();
+                    }
+                    send_next_pointer_call();
+                });
+    }
 }
 
 }  // namespace pelmorand

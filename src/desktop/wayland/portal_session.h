@@ -33,9 +33,9 @@ void probe_portals(QObject* context, std::function<void(PortalOffer)> answered);
 // ScreenCast stream of one monitor that carries the pointer's position), over Qt D-Bus. Every
 // call is asynchronous: requests answer through the portal's Request objects, whose Response
 // signal is subscribed before each call, at the path the portal will use; when the call's reply
-// names another request path (older portals), that one is followed. Pointer calls go out one at
-// a time, each after the previous one's reply, since the portal may otherwise reorder them (a
-// press overtaking the move before it).
+// names another request path (older portals), that one is followed. Motions go out without a
+// reply; a button call, and the motion before it, wait for theirs before the next call goes, since
+// the portal may otherwise reorder them (a press overtaking the move before it).
 class PortalSession final : public QObject, protected QDBusContext, public PortalConnection {
     Q_OBJECT
 public:
@@ -44,7 +44,8 @@ public:
 
     void start(const std::string& restore_token) override;
     void open_remote(uint32_t stream_node) override;
-    // Only the latest waiting motion is kept when the portal is slower than the caller.
+    // The calls of one event go out together once it is handled. A motion still waiting (behind
+    // a click) is replaced by a later one.
     void move_pointer(LogicalPoint to) override;
     // Waiting distances add up.
     void move_pointer_by(double dx, double dy) override;
@@ -67,6 +68,7 @@ private:
     // Marks the session finished (false when it already was) and logs why.
     bool finish(const QString& why);
     void fail(const QString& why);
+    void send_pointer_calls_soon();
     void send_next_pointer_call();
 
     unsigned version_;
@@ -85,7 +87,8 @@ private:
         uint pressed = 0;     // Button
     };
     std::deque<PointerCall> pointer_calls_;
-    bool pointer_call_out_ = false;
+    bool pointer_call_out_ = false;  // a call whose reply is waited for
+    bool pointer_send_queued_ = false;
 };
 
 }  // namespace pelmorand

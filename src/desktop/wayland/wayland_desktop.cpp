@@ -46,9 +46,14 @@ WaylandInput::WaylandInput(unsigned remote_desktop_version, PortalDesktop deskto
     parts.log = [](const std::string& line) { qCInfo(wayland_log) << line.c_str(); };
     session_ = std::make_unique<SessionMachine>(std::move(parts));
 
+    // Only while a session is on: without one there is nothing to watch, and no reason to wake.
     watchdog_.setInterval(kWatchdogMs);
-    connect(&watchdog_, &QTimer::timeout, this, [this] { session_->tick(); });
-    watchdog_.start();
+    connect(&watchdog_, &QTimer::timeout, this, [this] {
+        session_->tick();
+        if (session_->phase() == SessionMachine::Phase::Idle) {
+            watchdog_.stop();
+        }
+    });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen* removed) {
         if (removed == shared_screen_) {
             session_->fail("The shared monitor was disconnected, so the run was ended.");
@@ -62,6 +67,13 @@ WaylandInput::~WaylandInput() {
 }
 
 double WaylandInput::now() const { return static_cast<double>(clock_.elapsed()) / 1000.0; }
+
+void WaylandInput::begin() {
+    session_->begin();
+    if (session_->phase() != SessionMachine::Phase::Idle && !watchdog_.isActive()) {
+        watchdog_.start();
+    }
+}
 
 EnterKeyState WaylandInput::read() {
     const bool pressed = enter_pressed_;

@@ -136,6 +136,23 @@ public:
             ::close(ends[1]);
             return true;
         }
+        if (member.startsWith(QLatin1String("NotifyPointer"))) {
+            {
+                QMutexLocker lock(&mutex_);
+                pointer_calls_ << member + (message.isReplyRequired() ? "" : " without reply");
+            }
+            if (message.isReplyRequired()) {
+                // Later, as a busy portal would: a call sent without waiting arrives meanwhile.
+                QTimer::singleShot(100, [this, bus, message]() mutable {
+                    {
+                        QMutexLocker lock(&mutex_);
+                        pointer_calls_ << message.member() + " answered";
+                    }
+                    bus.send(message.createReply());
+                });
+            }
+            return true;
+        }
         const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().last());
         const QString sender = message.service().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString token = options.value(QStringLiteral("handle_token")).toString();
@@ -170,10 +187,16 @@ public:
         QMutexLocker lock(&mutex_);
         return calls_;
     }
+    // The pointer calls as they came, each marked when it asked for no reply, and their replies.
+    QStringList pointer_calls() const {
+        QMutexLocker lock(&mutex_);
+        return pointer_calls_;
+    }
 
 private:
     mutable QMutex mutex_;
     QStringList calls_;
+    QStringList pointer_calls_;
     int requests_ = 0;
 };
 
@@ -341,6 +364,40 @@ TEST_F(PortalSessionTest, StartAnswersOfUnexpectedTypesAreReadWithoutHarm) {
         EXPECT_EQ(started->at("streams").signature, row.signature) << row.name;
         EXPECT_EQ(decode_start_reply(*started).stream_node, 0u) << row.name;
     }
+}
+
+// A motion's reply carries nothing: the mover's steps go out without one. A press must not
+// overtake the move before it, so that move and each button call wait for their replies.
+TEST_F(PortalSessionTest, MotionsGoOutWithoutAReplyAndAClickWaitsForTheMoveBeforeIt) {
+    fake().start_results = documented_start();
+    auto session = open_session();
+    session->start("");
+    ASSERT_TRUE(wait_until([this] { return started.has_value(); }));
+    session->open_remote(57);
+    ASSERT_TRUE(wait_until([this] { return remote.has_value(); }));
+    // One step of a run: the mover's move, the move to a click's place and the click, the next
+    // move; then, a step later, the mover's move alone.
+    session->move_pointer({10, 10});
+    session->move_pointer_by(2, 3);
+    session->move_pointer_by(1, 1);  // joins the distance still waiting
+    session->click_left();
+    session->move_pointer_by(4, 4);
+    ASSERT_TRUE(wait_until([&] { return fake().pointer_calls().size() >= 8; }));
+    session->move_pointer_by(5, 5);
+    const QStringList expected{
+        "NotifyPointerMotionAbsolute without reply",
+        "NotifyPointerMotion",
+        "NotifyPointerMotion answered",
+        "NotifyPointerButton",
+        "NotifyPointerButton answered",
+        "NotifyPointerButton",
+        "NotifyPointerButton answered",
+        "NotifyPointerMotion without reply",
+        "NotifyPointerMotion without reply",
+    };
+    EXPECT_TRUE(wait_until([&] { return fake().pointer_calls().size() >= expected.size(); }));
+    EXPECT_EQ(fake().pointer_calls().join('\n').toStdString(), expected.join('\n').toStdString());
+    session->close(false);
 }
 
 TEST_F(PortalSessionTest, ClosingAtExitHasReachedThePortalWhenItReturns) {
