@@ -1,5 +1,6 @@
 #include "desktop/wayland/portal_session.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -150,6 +151,14 @@ PortalSession::PortalSession(unsigned remote_desktop_version, PortalAnswers answ
     QDBusConnection bus = QDBusConnection::sessionBus();
     // Request paths name the caller: its unique name without ':' and with '_' for '.'.
     sender_path_part_ = bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
+    // The pointer calls of each event go out once it is handled, without an event of their own.
+    if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance()) {
+        connect(events, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (!pointer_calls_.empty()) {
+                send_next_pointer_call();
+            }
+        });
+    }
     portal_watch_ = std::make_unique<QDBusServiceWatcher>(
         kService, bus, QDBusServiceWatcher::WatchForUnregistration);
     connect(portal_watch_.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this] {
@@ -421,19 +430,12 @@ void PortalSession::click_left() {
 }
 
 void PortalSession::send_pointer_calls_soon() {
-    // Once the current event is handled, so that the calls of one step are seen together: a
-    // move followed by a press in the same step is then known to need its reply waited for.
-    if (pointer_send_queued_) {
-        return;
+    // When the GUI thread is about to wait for its next event, so that the calls of one step
+    // are seen together: a move followed by a press in the same step is then known to need its
+    // reply waited for. Without an event loop (nothing would send them later) they go at once.
+    if (QAbstractEventDispatcher::instance() == nullptr) {
+        send_next_pointer_call();
     }
-    pointer_send_queued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            pointer_send_queued_ = false;
-            send_next_pointer_call();
-        },
-        Qt::QueuedConnection);
 }
 
 void PortalSession::send_next_pointer_call() {

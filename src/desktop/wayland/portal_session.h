@@ -44,8 +44,8 @@ public:
 
     void start(const std::string& restore_token) override;
     void open_remote(uint32_t stream_node) override;
-    // The calls of one event go out together once it is handled. A motion still waiting (behind
-    // a click) is replaced by a later one.
+    // The calls of one event go out together once it is handled (when the thread is about to
+    // wait). A motion still waiting (behind a click) is replaced by a later one.
     void move_pointer(LogicalPoint to) override;
     // Waiting distances add up.
     void move_pointer_by(double dx, double dy) override;
@@ -88,7 +88,6 @@ private:
     };
     std::deque<PointerCall> pointer_calls_;
     bool pointer_call_out_ = false;  // a call whose reply is waited for
-    bool pointer_send_queued_ = false;
 };
 
 }  // namespace pelmorand

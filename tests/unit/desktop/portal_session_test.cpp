@@ -15,6 +15,7 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMutex>
 #include <QProcess>
 #include <QThread>
@@ -240,7 +241,11 @@ template <typename Condition>
 bool wait_until(Condition done, int ms = 5000) {
     const QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // A loop that waits, as the program's does: what is sent once the thread would wait
+        // goes out.
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return done();
 }
