@@ -110,7 +110,7 @@ public:
     void end();
     // Ends the session with `why` for the user (a monitor went away, say). Nothing when Idle.
     void fail(const std::string& why);
-    // The watchdog, every half second or so: a stream that agrees on no picture, or whose
+    // The watchdog, every second or so: a stream that agrees on no picture, or whose
     // reports stop, ends the session.
     void tick();
 

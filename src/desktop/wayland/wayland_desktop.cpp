@@ -16,7 +16,8 @@ namespace {
 // The session's course at info level, shown when asked for (QT_LOGGING_RULES); failures as warnings.
 Q_LOGGING_CATEGORY(wayland_log, "pelmorand.wayland", QtWarningMsg)
 
-constexpr int kWatchdogMs = 500;
+// Once a second: its limits are 5 and 10 s, which a second more does not change.
+constexpr int kWatchdogMs = 1000;
 
 }  // namespace
 
