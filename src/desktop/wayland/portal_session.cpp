@@ -439,53 +439,62 @@ void PortalSession::send_pointer_calls_soon() {
 }
 
 void PortalSession::send_next_pointer_call() {
-    while (!pointer_call_out_ && !pointer_calls_.empty() && !finished_) {
-        const PointerCall next = pointer_calls_.front();
-        pointer_calls_.pop_front();
-        QDBusMessage message;
-        switch (next.kind) {
-            case PointerCall::Kind::MoveTo:
-                message = QDBusMessage::createMethodCall(
-                    kService, kPath, kRemoteDesktop, QStringLiteral("NotifyPointerMotionAbsolute"));
-                message << QVariant::fromValue(session_) << QVariantMap()
-                        << QVariant::fromValue<uint>(stream_node_) << next.x << next.y;
-                break;
-            case PointerCall::Kind::MoveBy:
-                message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
-                                                         QStringLiteral("NotifyPointerMotion"));
-                message << QVariant::fromValue(session_) << QVariantMap() << next.x << next.y;
-                break;
-            case PointerCall::Kind::Button:
-                message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
-                                                         QStringLiteral("NotifyPointerButton"));
-                message << QVariant::fromValue(session_) << QVariantMap() << kLeftButton
-                        << QVariant::fromValue<uint>(next.pressed);
-                break;
+    // Each call waits for the previous one's reply: the portal handles every call in a thread of
+    // its own, so calls sent together may reach the desktop in any order (a press before the
+    // move to its place, a step of the spiral before the one ahead of it). The reply is looked
+    // at when the next call is due: the mover's steps come 50 ms apart and the portal answers
+    // within milliseconds, so a reply that came meanwhile wakes nothing here; only a reply
+    // still missing then is waited for.
+    if (pointer_call_out_) {
+        if (!pointer_call_out_->isFinished()) {
+            watch_pointer_reply();
+            return;
         }
-        // A motion's reply carries nothing, and waiting for it costs a reply to read and hand
-        // back at every step of the mover: motions go out without asking for one (the stream's
-        // reports show where the pointer went, and a session that fails says so with its Closed
-        // signal). Only the order is kept by waiting: a button call, and the motion just before
-        // one, are waited for, since the portal may let a press overtake the move before it.
-        const bool button_follows =
-            !pointer_calls_.empty() && pointer_calls_.front().kind == PointerCall::Kind::Button;
-        if (next.kind != PointerCall::Kind::Button && !button_follows) {
-            QDBusConnection::sessionBus().send(message);  // sent with NO_REPLY_EXPECTED
-            continue;
+        if (pointer_call_out_->isError()) {
+            qCWarning(portal_log) << "pointer call failed:" << pointer_call_out_->error().message();
         }
-        pointer_call_out_ = true;
-        auto* watcher =
-            new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this](QDBusPendingCallWatcher* call) {
-                    call->deleteLater();
-                    pointer_call_out_ = false;
-                    if (call->isError()) {
-                        qCWarning(portal_log) << "pointer call failed:" << call->error().message();
-                    }
-                    send_next_pointer_call();
-                });
+        pointer_call_out_.reset();
     }
+    if (pointer_calls_.empty() || finished_) {
+        return;
+    }
+    const PointerCall next = pointer_calls_.front();
+    pointer_calls_.pop_front();
+    QDBusMessage message;
+    switch (next.kind) {
+        case PointerCall::Kind::MoveTo:
+            message = QDBusMessage::createMethodCall(
+                kService, kPath, kRemoteDesktop, QStringLiteral("NotifyPointerMotionAbsolute"));
+            message << QVariant::fromValue(session_) << QVariantMap()
+                    << QVariant::fromValue<uint>(stream_node_) << next.x << next.y;
+            break;
+        case PointerCall::Kind::MoveBy:
+            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
+                                                     QStringLiteral("NotifyPointerMotion"));
+            message << QVariant::fromValue(session_) << QVariantMap() << next.x << next.y;
+            break;
+        case PointerCall::Kind::Button:
+            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
+                                                     QStringLiteral("NotifyPointerButton"));
+            message << QVariant::fromValue(session_) << QVariantMap() << kLeftButton
+                    << QVariant::fromValue<uint>(next.pressed);
+            break;
+    }
+    pointer_call_out_ = QDBusConnection::sessionBus().asyncCall(message);
+}
+
+void PortalSession::watch_pointer_reply() {
+    if (pointer_reply_watched_ || !pointer_call_out_) {
+        return;
+    }
+    pointer_reply_watched_ = true;
+    auto* watcher = new QDBusPendingCallWatcher(*pointer_call_out_, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                pointer_reply_watched_ = false;
+                send_next_pointer_call();
+            });
 }
 
 }  // namespace pelmorand

@@ -2,12 +2,14 @@
 
 #include <QDBusContext>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/geometry.h"
@@ -33,9 +35,9 @@ void probe_portals(QObject* context, std::function<void(PortalOffer)> answered);
 // ScreenCast stream of one monitor that carries the pointer's position), over Qt D-Bus. Every
 // call is asynchronous: requests answer through the portal's Request objects, whose Response
 // signal is subscribed before each call, at the path the portal will use; when the call's reply
-// names another request path (older portals), that one is followed. Motions go out without a
-// reply; a button call, and the motion before it, wait for theirs before the next call goes, since
-// the portal may otherwise reorder them (a press overtaking the move before it).
+// names another request path (older portals), that one is followed. Pointer calls go out one at
+// a time, each after the previous one's reply, since the portal may otherwise reorder them (a
+// press overtaking the move before it).
 class PortalSession final : public QObject, protected QDBusContext, public PortalConnection {
     Q_OBJECT
 public:
@@ -70,6 +72,7 @@ private:
     void fail(const QString& why);
     void send_pointer_calls_soon();
     void send_next_pointer_call();
+    void watch_pointer_reply();
 
     unsigned version_;
     PortalAnswers answers_;
@@ -87,7 +90,8 @@ private:
         uint pressed = 0;     // Button
     };
     std::deque<PointerCall> pointer_calls_;
-    bool pointer_call_out_ = false;  // a call whose reply is waited for
+    std::optional<QDBusPendingCall> pointer_call_out_;  // until its reply has been seen
+    bool pointer_reply_watched_ = false;
 };
 
 }  // namespace pelmorand

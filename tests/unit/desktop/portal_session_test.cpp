@@ -140,10 +140,15 @@ public:
         if (member.startsWith(QLatin1String("NotifyPointer"))) {
             {
                 QMutexLocker lock(&mutex_);
-                pointer_calls_ << member + (message.isReplyRequired() ? "" : " without reply");
+                QString call = member;
+                if (member == QLatin1String("NotifyPointerMotion")) {
+                    call += QStringLiteral(" %1,%2").arg(message.arguments().at(2).toDouble())
+                                .arg(message.arguments().at(3).toDouble());
+                }
+                pointer_calls_ << call + (message.isReplyRequired() ? "" : " without reply");
             }
             if (message.isReplyRequired()) {
-                // Later, as a busy portal would: a call sent without waiting arrives meanwhile.
+                // Later, as a busy portal would: a call sent without waiting would come first.
                 QTimer::singleShot(100, [this, bus, message]() mutable {
                     {
                         QMutexLocker lock(&mutex_);
@@ -371,9 +376,11 @@ TEST_F(PortalSessionTest, StartAnswersOfUnexpectedTypesAreReadWithoutHarm) {
     }
 }
 
-// A motion's reply carries nothing: the mover's steps go out without one. A press must not
-// overtake the move before it, so that move and each button call wait for their replies.
-TEST_F(PortalSessionTest, MotionsGoOutWithoutAReplyAndAClickWaitsForTheMoveBeforeIt) {
+// The portal handles each call in a thread of its own, so calls sent together could reach the
+// desktop in any order: each pointer call goes out only after the previous one's reply, however
+// the reply is learnt of (at the next call's turn, or waited for), and motions that pile up
+// meanwhile join.
+TEST_F(PortalSessionTest, PointerCallsGoOutOneAtATimeEachAfterThePreviousReply) {
     fake().start_results = documented_start();
     auto session = open_session();
     session->start("");
@@ -381,24 +388,28 @@ TEST_F(PortalSessionTest, MotionsGoOutWithoutAReplyAndAClickWaitsForTheMoveBefor
     session->open_remote(57);
     ASSERT_TRUE(wait_until([this] { return remote.has_value(); }));
     // One step of a run: the mover's move, the move to a click's place and the click, the next
-    // move; then, a step later, the mover's move alone.
+    // move; then, after the replies, the mover's move alone.
     session->move_pointer({10, 10});
     session->move_pointer_by(2, 3);
     session->move_pointer_by(1, 1);  // joins the distance still waiting
     session->click_left();
     session->move_pointer_by(4, 4);
-    ASSERT_TRUE(wait_until([&] { return fake().pointer_calls().size() >= 8; }));
+    ASSERT_TRUE(wait_until([&] { return fake().pointer_calls().size() >= 10; }));
+    wait_until([] { return false; }, 150);  // the last reply is in before the next call
     session->move_pointer_by(5, 5);
     const QStringList expected{
-        "NotifyPointerMotionAbsolute without reply",
-        "NotifyPointerMotion",
+        "NotifyPointerMotionAbsolute",
+        "NotifyPointerMotionAbsolute answered",
+        "NotifyPointerMotion 3,4",
         "NotifyPointerMotion answered",
         "NotifyPointerButton",
         "NotifyPointerButton answered",
         "NotifyPointerButton",
         "NotifyPointerButton answered",
-        "NotifyPointerMotion without reply",
-        "NotifyPointerMotion without reply",
+        "NotifyPointerMotion 4,4",
+        "NotifyPointerMotion answered",
+        "NotifyPointerMotion 5,5",
+        "NotifyPointerMotion answered",
     };
     EXPECT_TRUE(wait_until([&] { return fake().pointer_calls().size() >= expected.size(); }));
     EXPECT_EQ(fake().pointer_calls().join('\n').toStdString(), expected.join('\n').toStdString());
