@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ constexpr uint kPersistUntilRevoked = 2;
 constexpr int kLeftButton = 0x110;  // BTN_LEFT of the Linux input codes
 constexpr int kProbeTimeoutMs = 10000;
 constexpr int kCloseAtExitTimeoutMs = 1000;
+constexpr int kNoTimeout = std::numeric_limits<int>::max();  // D-Bus's "infinite"
 
 QDBusMessage portal_property_request(const QString& interface, const QString& name) {
     QDBusMessage get = QDBusMessage::createMethodCall(
@@ -480,7 +482,10 @@ void PortalSession::send_next_pointer_call() {
                     << QVariant::fromValue<uint>(next.pressed);
             break;
     }
-    pointer_call_out_ = QDBusConnection::sessionBus().asyncCall(message);
+    // Without a time-out of its own: a time-out is a timer set and killed on the D-Bus thread
+    // for every step of the mover. A portal that stops answering is caught anyway: its service
+    // going away and the stream's reports stopping both end the session.
+    pointer_call_out_ = QDBusConnection::sessionBus().asyncCall(message, kNoTimeout);
 }
 
 void PortalSession::watch_pointer_reply() {
