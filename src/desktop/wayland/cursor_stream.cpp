@@ -115,10 +115,7 @@ struct CursorStream::Loop {
             const auto* cursor = static_cast<const spa_meta_cursor*>(
                 spa_buffer_find_meta_data(buffer->buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
             if (cursor != nullptr && spa_meta_cursor_is_valid(cursor)) {
-                CursorStream* owner = loop->owner;
-                if (owner->latest_cursor_.put({cursor->position.x, cursor->position.y})) {
-                    loop->post([owner] { owner->hand_over_cursor(); });
-                }
+                loop->owner->latest_cursor_.put({cursor->position.x, cursor->position.y});
             }
             pw_stream_queue_buffer(loop->stream, buffer);
         }
@@ -145,7 +142,7 @@ CursorStream::CursorStream(StreamReports reports) : handlers_(std::move(reports)
 
 CursorStream::~CursorStream() { close(); }
 
-void CursorStream::hand_over_cursor() {
+void CursorStream::report_latest_cursor() {
     const std::optional<ScreenPoint> at = latest_cursor_.take();
     if (at && handlers_.cursor) {
         handlers_.cursor(at->x, at->y);
@@ -220,7 +217,7 @@ bool CursorStream::open(int fd, uint32_t node, std::string& error) {
     // No PW_STREAM_FLAG_MAP_BUFFERS: the metadata is mapped with the buffer's own memory, and
     // the picture (the monitor's size, several MB a buffer) is never read, so never mapped.
     // Buffers are taken on PipeWire's data thread as they come (process() only copies the
-    // position and posts it), which spares a hand-over to the stream's own thread per buffer.
+    // position), which spares a hand-over to the stream's own thread per buffer.
     const int connected = pw_stream_connect(
         loop_->stream, PW_DIRECTION_INPUT, node,
         static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_RT_PROCESS),

@@ -1,5 +1,6 @@
 #include "desktop/wayland/portal_session.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -10,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@ constexpr uint kPersistUntilRevoked = 2;
 constexpr int kLeftButton = 0x110;  // BTN_LEFT of the Linux input codes
 constexpr int kProbeTimeoutMs = 10000;
 constexpr int kCloseAtExitTimeoutMs = 1000;
+constexpr int kNoTimeout = std::numeric_limits<int>::max();  // D-Bus's "infinite"
 
 QDBusMessage portal_property_request(const QString& interface, const QString& name) {
     QDBusMessage get = QDBusMessage::createMethodCall(
@@ -150,6 +153,14 @@ PortalSession::PortalSession(unsigned remote_desktop_version, PortalAnswers answ
     QDBusConnection bus = QDBusConnection::sessionBus();
     // Request paths name the caller: its unique name without ':' and with '_' for '.'.
     sender_path_part_ = bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
+    // The pointer calls of each event go out once it is handled, without an event of their own.
+    if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance()) {
+        connect(events, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (!pointer_calls_.empty()) {
+                send_next_pointer_call();
+            }
+        });
+    }
     portal_watch_ = std::make_unique<QDBusServiceWatcher>(
         kService, bus, QDBusServiceWatcher::WatchForUnregistration);
     connect(portal_watch_.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this] {
@@ -395,7 +406,7 @@ void PortalSession::move_pointer(LogicalPoint to) {
     } else {
         pointer_calls_.push_back({PointerCall::Kind::MoveTo, to.x, to.y});
     }
-    send_next_pointer_call();
+    send_pointer_calls_soon();
 }
 
 void PortalSession::move_pointer_by(double dx, double dy) {
@@ -408,7 +419,7 @@ void PortalSession::move_pointer_by(double dx, double dy) {
     } else {
         pointer_calls_.push_back({PointerCall::Kind::MoveBy, dx, dy});
     }
-    send_next_pointer_call();
+    send_pointer_calls_soon();
 }
 
 void PortalSession::click_left() {
@@ -417,11 +428,36 @@ void PortalSession::click_left() {
     }
     pointer_calls_.push_back({PointerCall::Kind::Button, 0, 0, 1});
     pointer_calls_.push_back({PointerCall::Kind::Button, 0, 0, 0});
-    send_next_pointer_call();
+    send_pointer_calls_soon();
+}
+
+void PortalSession::send_pointer_calls_soon() {
+    // When the GUI thread is about to wait for its next event, so that the calls of one step
+    // are seen together: a move followed by a press in the same step is then known to need its
+    // reply waited for. Without an event loop (nothing would send them later) they go at once.
+    if (QAbstractEventDispatcher::instance() == nullptr) {
+        send_next_pointer_call();
+    }
 }
 
 void PortalSession::send_next_pointer_call() {
-    if (pointer_call_out_ || pointer_calls_.empty() || finished_) {
+    // Each call waits for the previous one's reply: the portal handles every call in a thread of
+    // its own, so calls sent together may reach the desktop in any order (a press before the
+    // move to its place, a step of the spiral before the one ahead of it). The reply is looked
+    // at when the next call is due: the mover's steps come 50 ms apart and the portal answers
+    // within milliseconds, so a reply that came meanwhile wakes nothing here; only a reply
+    // still missing then is waited for.
+    if (pointer_call_out_) {
+        if (!pointer_call_out_->isFinished()) {
+            watch_pointer_reply();
+            return;
+        }
+        if (pointer_call_out_->isError()) {
+            qCWarning(portal_log) << "pointer call failed:" << pointer_call_out_->error().message();
+        }
+        pointer_call_out_.reset();
+    }
+    if (pointer_calls_.empty() || finished_) {
         return;
     }
     const PointerCall next = pointer_calls_.front();
@@ -429,8 +465,8 @@ void PortalSession::send_next_pointer_call() {
     QDBusMessage message;
     switch (next.kind) {
         case PointerCall::Kind::MoveTo:
-            message = QDBusMessage::createMethodCall(kService, kPath, kRemoteDesktop,
-                                                     QStringLiteral("NotifyPointerMotionAbsolute"));
+            message = QDBusMessage::createMethodCall(
+                kService, kPath, kRemoteDesktop, QStringLiteral("NotifyPointerMotionAbsolute"));
             message << QVariant::fromValue(session_) << QVariantMap()
                     << QVariant::fromValue<uint>(stream_node_) << next.x << next.y;
             break;
@@ -446,16 +482,24 @@ void PortalSession::send_next_pointer_call() {
                     << QVariant::fromValue<uint>(next.pressed);
             break;
     }
-    pointer_call_out_ = true;
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(message), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        pointer_call_out_ = false;
-        if (call->isError()) {
-            qCWarning(portal_log) << "pointer call failed:" << call->error().message();
-        }
-        send_next_pointer_call();
-    });
+    // Without a time-out of its own: a time-out is a timer set and killed on the D-Bus thread
+    // for every step of the mover. A portal that stops answering is caught anyway: its service
+    // going away and the stream's reports stopping both end the session.
+    pointer_call_out_ = QDBusConnection::sessionBus().asyncCall(message, kNoTimeout);
+}
+
+void PortalSession::watch_pointer_reply() {
+    if (pointer_reply_watched_ || !pointer_call_out_) {
+        return;
+    }
+    pointer_reply_watched_ = true;
+    auto* watcher = new QDBusPendingCallWatcher(*pointer_call_out_, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                pointer_reply_watched_ = false;
+                send_next_pointer_call();
+            });
 }
 
 }  // namespace pelmorand

@@ -2,12 +2,14 @@
 
 #include <QDBusContext>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/geometry.h"
@@ -44,7 +46,8 @@ public:
 
     void start(const std::string& restore_token) override;
     void open_remote(uint32_t stream_node) override;
-    // Only the latest waiting motion is kept when the portal is slower than the caller.
+    // The calls of one event go out together once it is handled (when the thread is about to
+    // wait). A motion still waiting (behind a click) is replaced by a later one.
     void move_pointer(LogicalPoint to) override;
     // Waiting distances add up.
     void move_pointer_by(double dx, double dy) override;
@@ -67,7 +70,9 @@ private:
     // Marks the session finished (false when it already was) and logs why.
     bool finish(const QString& why);
     void fail(const QString& why);
+    void send_pointer_calls_soon();
     void send_next_pointer_call();
+    void watch_pointer_reply();
 
     unsigned version_;
     PortalAnswers answers_;
@@ -85,7 +90,8 @@ private:
         uint pressed = 0;     // Button
     };
     std::deque<PointerCall> pointer_calls_;
-    bool pointer_call_out_ = false;
+    std::optional<QDBusPendingCall> pointer_call_out_;  // until its reply has been seen
+    bool pointer_reply_watched_ = false;
 };
 
 }  // namespace pelmorand

@@ -163,7 +163,14 @@ void SessionMachine::cursor_reported(uint64_t number, int32_t x, int32_t y) {
     }
 }
 
+void SessionMachine::take_cursor_report() {
+    if (stream_ && phase_ == Phase::Running) {
+        stream_->report_latest_cursor();
+    }
+}
+
 void SessionMachine::tick() {
+    take_cursor_report();
     const double now = parts_.now();
     if (phase_ == Phase::Streaming && now > negotiation_deadline_) {
         fail("The desktop did not start the screen stream, so the run was ended.");
@@ -224,11 +231,13 @@ std::optional<std::string> SessionMachine::take_failure() {
 }
 
 ScreenPoint SessionMachine::position() {
+    take_cursor_report();
     const ScreenPoint at = echo_.position();
     return {to_16_bits(at.x), to_16_bits(at.y)};
 }
 
 void SessionMachine::move_to(ScreenPoint to) {
+    take_cursor_report();  // a report that came before this move is judged before it
     echo_.moved(to, parts_.now());
     if (phase_ != Phase::Running || !portal_ || !monitor_) {
         return;

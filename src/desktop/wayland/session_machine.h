@@ -48,7 +48,8 @@ public:
 // How the session's screen stream reports.
 struct StreamReports {
     std::function<void(int32_t width, int32_t height)> size;  // the picture's size, once agreed
-    std::function<void(int32_t x, int32_t y)> cursor;         // the pointer, in picture pixels
+    // The pointer, in picture pixels: the latest report, when the stream is asked for it.
+    std::function<void(int32_t x, int32_t y)> cursor;
     std::function<void()> stopped;                            // the stream ended or failed
 };
 
@@ -61,6 +62,10 @@ public:
     virtual bool open(int fd, uint32_t node, std::string& error) = 0;
     // Stops the stream; nothing is reported afterwards.
     virtual void close() = 0;
+    // Reports the pointer's latest position that came since the previous call (through
+    // `cursor`, on the caller's thread); nothing when none came. The session machine asks
+    // whenever it needs the position, so no report has to wake the program's own thread.
+    virtual void report_latest_cursor() = 0;
 };
 
 // The phases of a run's portal session, apart from D-Bus, PipeWire and the toolkit:
@@ -105,7 +110,7 @@ public:
     void end();
     // Ends the session with `why` for the user (a monitor went away, say). Nothing when Idle.
     void fail(const std::string& why);
-    // The watchdog, every half second or so: a stream that agrees on no picture, or whose
+    // The watchdog, every second or so: a stream that agrees on no picture, or whose
     // reports stop, ends the session.
     void tick();
 
@@ -134,6 +139,8 @@ private:
     void remote_opened(uint64_t number, int fd);
     void stream_size(uint64_t number, int32_t width, int32_t height);
     void cursor_reported(uint64_t number, int32_t x, int32_t y);
+    // Takes the stream's latest pointer report, if one came, before the position is used.
+    void take_cursor_report();
     void shut_down();
 
     Parts parts_;

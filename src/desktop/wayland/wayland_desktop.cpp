@@ -16,7 +16,8 @@ namespace {
 // The session's course at info level, shown when asked for (QT_LOGGING_RULES); failures as warnings.
 Q_LOGGING_CATEGORY(wayland_log, "pelmorand.wayland", QtWarningMsg)
 
-constexpr int kWatchdogMs = 500;
+// Once a second: its limits are 5 and 10 s, which a second more does not change.
+constexpr int kWatchdogMs = 1000;
 
 }  // namespace
 
@@ -46,9 +47,14 @@ WaylandInput::WaylandInput(unsigned remote_desktop_version, PortalDesktop deskto
     parts.log = [](const std::string& line) { qCInfo(wayland_log) << line.c_str(); };
     session_ = std::make_unique<SessionMachine>(std::move(parts));
 
+    // Only while a session is on: without one there is nothing to watch, and no reason to wake.
     watchdog_.setInterval(kWatchdogMs);
-    connect(&watchdog_, &QTimer::timeout, this, [this] { session_->tick(); });
-    watchdog_.start();
+    connect(&watchdog_, &QTimer::timeout, this, [this] {
+        session_->tick();
+        if (session_->phase() == SessionMachine::Phase::Idle) {
+            watchdog_.stop();
+        }
+    });
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this](QScreen* removed) {
         if (removed == shared_screen_) {
             session_->fail("The shared monitor was disconnected, so the run was ended.");
@@ -62,6 +68,13 @@ WaylandInput::~WaylandInput() {
 }
 
 double WaylandInput::now() const { return static_cast<double>(clock_.elapsed()) / 1000.0; }
+
+void WaylandInput::begin() {
+    session_->begin();
+    if (session_->phase() != SessionMachine::Phase::Idle && !watchdog_.isActive()) {
+        watchdog_.start();
+    }
+}
 
 EnterKeyState WaylandInput::read() {
     const bool pressed = enter_pressed_;

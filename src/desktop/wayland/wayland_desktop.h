@@ -50,7 +50,7 @@ public:
     // The monitor the session shares; before any session, the toolkit's primary screen.
     ScreenRect primary_monitor() override;
 
-    void begin() override { session_->begin(); }
+    void begin() override;
     void end() override { session_->end(); }
     bool ready() override { return session_->ready(); }
     std::optional<std::string> take_failure() override { return session_->take_failure(); }
@@ -68,7 +68,7 @@ private:
 
     std::unique_ptr<IdleTimeSource> idle_time_;
     QElapsedTimer clock_;
-    QTimer watchdog_;  // the stream must agree on a picture, and answer moves
+    QTimer watchdog_;  // while a session is on: a picture agreed in time, reports still coming
     QPointer<QScreen> shared_screen_;
     bool enter_pressed_ = false;
     std::unique_ptr<SessionMachine> session_;  // last: destroyed first, while the rest stands

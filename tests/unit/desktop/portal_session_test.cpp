@@ -15,6 +15,7 @@
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QMutex>
 #include <QProcess>
 #include <QThread>
@@ -136,6 +137,28 @@ public:
             ::close(ends[1]);
             return true;
         }
+        if (member.startsWith(QLatin1String("NotifyPointer"))) {
+            {
+                QMutexLocker lock(&mutex_);
+                QString call = member;
+                if (member == QLatin1String("NotifyPointerMotion")) {
+                    call += QStringLiteral(" %1,%2").arg(message.arguments().at(2).toDouble())
+                                .arg(message.arguments().at(3).toDouble());
+                }
+                pointer_calls_ << call + (message.isReplyRequired() ? "" : " without reply");
+            }
+            if (message.isReplyRequired()) {
+                // Later, as a busy portal would: a call sent without waiting would come first.
+                QTimer::singleShot(100, [this, bus, message]() mutable {
+                    {
+                        QMutexLocker lock(&mutex_);
+                        pointer_calls_ << message.member() + " answered";
+                    }
+                    bus.send(message.createReply());
+                });
+            }
+            return true;
+        }
         const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().last());
         const QString sender = message.service().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString token = options.value(QStringLiteral("handle_token")).toString();
@@ -170,10 +193,16 @@ public:
         QMutexLocker lock(&mutex_);
         return calls_;
     }
+    // The pointer calls as they came, each marked when it asked for no reply, and their replies.
+    QStringList pointer_calls() const {
+        QMutexLocker lock(&mutex_);
+        return pointer_calls_;
+    }
 
 private:
     mutable QMutex mutex_;
     QStringList calls_;
+    QStringList pointer_calls_;
     int requests_ = 0;
 };
 
@@ -217,7 +246,11 @@ template <typename Condition>
 bool wait_until(Condition done, int ms = 5000) {
     const QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // A loop that waits, as the program's does: what is sent once the thread would wait
+        // goes out.
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return done();
 }
@@ -341,6 +374,46 @@ TEST_F(PortalSessionTest, StartAnswersOfUnexpectedTypesAreReadWithoutHarm) {
         EXPECT_EQ(started->at("streams").signature, row.signature) << row.name;
         EXPECT_EQ(decode_start_reply(*started).stream_node, 0u) << row.name;
     }
+}
+
+// The portal handles each call in a thread of its own, so calls sent together could reach the
+// desktop in any order: each pointer call goes out only after the previous one's reply, however
+// the reply is learnt of (at the next call's turn, or waited for), and motions that pile up
+// meanwhile join.
+TEST_F(PortalSessionTest, PointerCallsGoOutOneAtATimeEachAfterThePreviousReply) {
+    fake().start_results = documented_start();
+    auto session = open_session();
+    session->start("");
+    ASSERT_TRUE(wait_until([this] { return started.has_value(); }));
+    session->open_remote(57);
+    ASSERT_TRUE(wait_until([this] { return remote.has_value(); }));
+    // One step of a run: the mover's move, the move to a click's place and the click, the next
+    // move; then, after the replies, the mover's move alone.
+    session->move_pointer({10, 10});
+    session->move_pointer_by(2, 3);
+    session->move_pointer_by(1, 1);  // joins the distance still waiting
+    session->click_left();
+    session->move_pointer_by(4, 4);
+    ASSERT_TRUE(wait_until([&] { return fake().pointer_calls().size() >= 10; }));
+    wait_until([] { return false; }, 150);  // the last reply is in before the next call
+    session->move_pointer_by(5, 5);
+    const QStringList expected{
+        "NotifyPointerMotionAbsolute",
+        "NotifyPointerMotionAbsolute answered",
+        "NotifyPointerMotion 3,4",
+        "NotifyPointerMotion answered",
+        "NotifyPointerButton",
+        "NotifyPointerButton answered",
+        "NotifyPointerButton",
+        "NotifyPointerButton answered",
+        "NotifyPointerMotion 4,4",
+        "NotifyPointerMotion answered",
+        "NotifyPointerMotion 5,5",
+        "NotifyPointerMotion answered",
+    };
+    EXPECT_TRUE(wait_until([&] { return fake().pointer_calls().size() >= expected.size(); }));
+    EXPECT_EQ(fake().pointer_calls().join('\n').toStdString(), expected.join('\n').toStdString());
+    session->close(false);
 }
 
 TEST_F(PortalSessionTest, ClosingAtExitHasReachedThePortalWhenItReturns) {

@@ -9,7 +9,9 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,9 @@ private:
 
 class FakeStream final : public PointerStream {
 public:
-    FakeStream(CallLog& log, bool opens) : log_(log), opens_(opens) {}
+    // `waiting`: the stream's latest pointer report, reported through `reports` when asked for.
+    FakeStream(CallLog& log, bool opens, StreamReports reports, std::optional<ScreenPoint>& waiting)
+        : log_(log), opens_(opens), reports_(std::move(reports)), waiting_(waiting) {}
     ~FakeStream() override { log_.push_back("stream: destroyed"); }
     bool open(int fd, uint32_t node, std::string& error) override {
         ::close(fd);
@@ -61,10 +65,19 @@ public:
         return opens_;
     }
     void close() override { log_.push_back("stream: close"); }
+    void report_latest_cursor() override {
+        if (waiting_) {
+            const ScreenPoint at = *waiting_;
+            waiting_.reset();
+            reports_.cursor(at.x, at.y);
+        }
+    }
 
 private:
     CallLog& log_;
     bool opens_;
+    StreamReports reports_;
+    std::optional<ScreenPoint>& waiting_;
 };
 
 // A descriptor standing for the PipeWire remote, and whether it was closed.
@@ -106,8 +119,9 @@ public:
             return std::make_unique<FakePortal>(log_, static_cast<int>(sessions_.size()));
         };
         parts.open_stream = [this](StreamReports reports) {
-            streams_.push_back(std::move(reports));
-            return std::make_unique<FakeStream>(log_, stream_opens_);
+            streams_.push_back(reports);
+            return std::make_unique<FakeStream>(log_, stream_opens_, std::move(reports),
+                                                waiting_report_);
         };
         parts.now = [this] { return clock_; };
         parts.later = [this](std::function<void()> function) {
@@ -149,6 +163,7 @@ public:
     CallLog log_;
     std::vector<PortalAnswers> sessions_;
     std::vector<StreamReports> streams_;
+    std::optional<ScreenPoint> waiting_report_;  // in the stream, until the machine asks
     bool stream_opens_ = true;
     double clock_ = 100;
     std::deque<std::function<void()>> later_;
@@ -409,6 +424,53 @@ TEST_F(SessionMachineTest, ThePointerIsDrivenOnlyWhileRunningFirstToAPlaceThenBy
     EXPECT_EQ(machine_->position(), (ScreenPoint{900, 900}));
     machine_->move_to({220, 120});
     EXPECT_TRUE(logged("session 1: move to 110,60"));
+}
+
+// The stream's reports wait in it until the machine asks, so each use of the position asks first:
+// the user's movement that came since is seen by the read, by the next move and by the watchdog.
+TEST_F(SessionMachineTest, TheStreamsLatestReportIsAskedForWheneverThePositionCounts) {
+    const struct {
+        const char* name;
+        std::optional<ScreenPoint> report;  // waiting in the stream after the program's move
+        std::function<void(SessionMachineTest&)> look;
+        std::function<void(SessionMachineTest&)> expect;
+    } rows[] = {
+        {"reading the position", ScreenPoint{900, 900},
+         [](SessionMachineTest& t) {
+             EXPECT_EQ(t.machine_->position(), (ScreenPoint{900, 900}));
+         },
+         [](SessionMachineTest&) {}},
+        {"the next move", ScreenPoint{900, 900},
+         [](SessionMachineTest& t) {
+             t.machine_->move_to({220, 120});
+         },
+         // The user moved the pointer: the move puts it in place again, not by a distance.
+         [](SessionMachineTest& t) { EXPECT_TRUE(t.logged("session 1: move to 220,120")); }},
+        {"the watchdog", ScreenPoint{210, 110},
+         [](SessionMachineTest& t) {
+             t.clock_ += SessionMachine::kReportsOverdueSeconds + 1;
+             t.machine_->tick();
+         },
+         // A report came: the stream is alive.
+         [](SessionMachineTest& t) { EXPECT_EQ(t.machine_->phase(), Phase::Running); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        log_.clear();
+        sessions_.clear();
+        streams_.clear();
+        told_before("");
+        make();
+        run_granted();
+        streams_.back().cursor(640, 512);  // where the pointer was when the stream began
+        machine_->move_to({200, 100});
+        machine_->move_to({210, 110});
+        waiting_report_ = row.report;
+        row.look(*this);
+        EXPECT_FALSE(waiting_report_.has_value());
+        row.expect(*this);
+        machine_.reset();
+    }
 }
 
 TEST_F(SessionMachineTest, APositionBeyondSixteenBitsIsReadAsTheNearestEnd) {

@@ -12,37 +12,33 @@
 namespace pelmorand {
 namespace {
 
-TEST(LatestCursorTest, ReportsFasterThanTheGuiThreadQueueOneHandOverWithTheLatest) {
+TEST(LatestCursorTest, ReportsFasterThanTheGuiThreadTakesThemLeaveTheLatestOnce) {
     LatestCursor latest;
-    EXPECT_TRUE(latest.put({1, 1}));
-    for (int i = 2; i <= 100; ++i) {
-        EXPECT_FALSE(latest.put({i, i}));
+    EXPECT_EQ(latest.take(), std::nullopt);
+    for (int i = 1; i <= 100; ++i) {
+        latest.put({i, i});
     }
     EXPECT_EQ(latest.take(), (ScreenPoint{100, 100}));
     EXPECT_EQ(latest.take(), std::nullopt);
-    EXPECT_TRUE(latest.put({7, 8}));  // the next report queues a hand-over again
+    latest.put({7, 8});
     EXPECT_EQ(latest.take(), (ScreenPoint{7, 8}));
 }
 
-TEST(LatestCursorTest, AcrossThreadsEveryQueuedHandOverFindsAReport) {
+TEST(LatestCursorTest, AcrossThreadsAnOlderReportNeverFollowsANewerOne) {
     LatestCursor latest;
-    int queued = 0;
     std::thread stream([&] {
         for (int i = 0; i < 10000; ++i) {
-            queued += latest.put({i, 0}) ? 1 : 0;
+            latest.put({i, 0});
         }
     });
-    int taken = 0;
     ScreenPoint last{-1, 0};
     while (last.x != 9999) {
         if (const auto at = latest.take()) {
-            EXPECT_GT(at->x, last.x);  // never an older report after a newer one
+            EXPECT_GT(at->x, last.x);
             last = *at;
-            ++taken;
         }
     }
     stream.join();
-    EXPECT_LE(taken, queued + 1);
 }
 
 TEST(IdleEstimateTest, TheIdleTimeGrowsFromTheDesktopsLastCount) {
