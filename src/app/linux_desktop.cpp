@@ -149,6 +149,8 @@ void LinuxDesktop::portals_answered(WaylandPortalCheck portals) {
         std::move(portals.idle_time)));
 }
 
+void LinuxDesktop::start_session_watch() { session_lock_->listen(); }
+
 Desktop LinuxDesktop::bundle() {
     Desktop desktop =
         wayland_ ? Desktop{*wayland_, *wayland_, browser_, clock_, *canberra_sound_, dialogs_,

@@ -58,6 +58,8 @@ public:
     void portals_answered(WaylandPortalCheck portals);
 
     Desktop bundle();
+    // Starts what can wait until the window is up: watching the session's lock over D-Bus.
+    void start_session_watch();
     // The Wayland backend, for the capture overlay; nullptr on X11.
     DeferredWaylandInput* wayland() { return wayland_.get(); }
 
