@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     if (command_line.request == pelmorand::CommandLine::Request::None) {
         font_config.emplace();
     }
-    const pelmorand::DesktopCheck check = pelmorand::check_desktop();
+    pelmorand::DesktopCheck check = pelmorand::check_desktop();
     const bool run_at_start = command_line.request == pelmorand::CommandLine::Request::Run;
     if (command_line.request != pelmorand::CommandLine::Request::None) {
         if (const std::optional<int> status =
@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     try {
         desktop = check.wayland ? std::make_unique<pelmorand::LinuxDesktop>(
                                       pelmorand::LinuxDesktop::WaylandStart{})
-                                : std::make_unique<pelmorand::LinuxDesktop>();
+                                : std::make_unique<pelmorand::LinuxDesktop>(std::move(check.x11));
     } catch (const std::exception& error) {
         std::cerr << "pelmorand: " << error.what() << '\n';
         QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle, QString::fromUtf8(error.what()),
