@@ -334,9 +334,14 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 echo
 if [ "$build" != - ]; then
-  echo "program / bare loop: CPU idle watch $(ratio "${cpu[idle]}" "${cpu[bare]}")x," \
-    "CPU run $(ratio "${cpu[run]}" "${cpu[bare]}")x," \
-    "memory $(ratio "${mem[run]}" "${mem[bare]}")x"
+  if $run_only; then
+    echo "program / bare loop: CPU run $(ratio "${cpu[run]}" "${cpu[bare]}")x," \
+      "memory $(ratio "${mem[run]}" "${mem[bare]}")x"
+  else
+    echo "program / bare loop: CPU idle watch $(ratio "${cpu[idle]}" "${cpu[bare]}")x," \
+      "CPU run $(ratio "${cpu[run]}" "${cpu[bare]}")x," \
+      "memory $(ratio "${mem[run]}" "${mem[bare]}")x"
+  fi
 fi
 if [ -n "$windows_build" ]; then
   # With Wine's shared processes, whose share the measured program causes, and without.

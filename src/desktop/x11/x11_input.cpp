@@ -182,7 +182,9 @@ X11SessionCheck check_x11_session(const char* display_name) {
     return check;
 }
 
-void X11DisplayCloser::operator()(_XDisplay* display) const { XCloseDisplay(display); }
+void X11DisplayCloser::operator()(_XDisplay* display) const {
+    XCloseDisplay(display);
+}
 
 X11Input::X11Input(X11Connection checked) {
     if (!checked) {
