@@ -11,7 +11,8 @@
 #   pelmorand.exe in an idle watch and in a run, as above, and the bare Win32 loop
 #   (bench/win32/bare_sendinput_loop.cpp) polling GetCursorPos every 100 ms as the idle watch
 #   does, then moving the pointer with SendInput every 50 ms as the run does.
-# For each: CPU share of one core (utime + stime from /proc/PID/stat over the phase), peak
+# For each: CPU share of one core (the threads' time on a CPU from /proc/PID/task/*/schedstat, in
+# nanoseconds, over the phase; Wine's shared processes: utime + stime from /proc/PID/stat), peak
 # resident memory over the phase (VmHWM from /proc/PID/status, reset through
 # /proc/PID/clear_refs when the phase starts), the peak since the process started (start-up
 # included), and the X server's CPU share meanwhile. Under
@@ -26,6 +27,8 @@
 #   BENCH_PHASES=watch  only the idle watches and the bare loop that polls (the run phases and
 #                       the bare loop that moves are left out): a shorter run for repeating the
 #                       idle watch's figure
+#   BENCH_PHASES=run    only the runs and the bare loops that move (the idle watches and the bare
+#                       loop that polls are left out): a shorter run for repeating the run's figure
 set -euo pipefail
 
 duration=${1:-60}
@@ -49,10 +52,12 @@ fi
 [ "$build" != - ] || [ -n "$windows_build" ] || { echo "nothing to measure" >&2; exit 2; }
 [[ "$duration" =~ ^[0-9]+$ ]] && ((duration > 0)) || { echo "SECONDS must be a whole number" >&2; exit 2; }
 watch_only=false
+run_only=false
 case ${BENCH_PHASES:-all} in
   all) ;;
   watch) watch_only=true ;;
-  *) echo "BENCH_PHASES is all or watch" >&2; exit 2 ;;
+  run) run_only=true ;;
+  *) echo "BENCH_PHASES is all, watch or run" >&2; exit 2 ;;
 esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelmorand-bench.XXXXXX")
@@ -81,6 +86,10 @@ ticks_per_second=$(getconf CLK_TCK)
 
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# Time on a CPU of all the threads of a process, in nanoseconds (the first field of each thread's
+# schedstat): a clock tick is 10 ms, which over a phase of a few hundred milliseconds' work would
+# move a ratio by several percent.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }'; }
 peak_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 now() { date +%s.%N; }
 
@@ -195,9 +204,9 @@ measure() {
   fi
   start_peak=$(peak_kib "$pid")
   echo 5 >"/proc/$pid/clear_refs"  # the peak from here on
-  t0=$(now); c0=$(cpu_ticks "$pid"); x0=$(cpu_ticks "$xvfb_pid"); w0=$(ticks_of "${shared[@]}")
+  t0=$(now); c0=$(cpu_ns "$pid"); x0=$(cpu_ns "$xvfb_pid"); w0=$(ticks_of "${shared[@]}")
   sleep "$duration"
-  t1=$(now); c1=$(cpu_ticks "$pid"); x1=$(cpu_ticks "$xvfb_pid"); w1=$(ticks_of "${shared[@]}")
+  t1=$(now); c1=$(cpu_ns "$pid"); x1=$(cpu_ns "$xvfb_pid"); w1=$(ticks_of "${shared[@]}")
   peak=$(peak_kib "$pid")
   start_peak=$((peak > start_peak ? peak : start_peak))
   # Wine's processes: the ticks of those alive at both ends.
@@ -208,7 +217,7 @@ measure() {
       -v hz="$ticks_per_second" -v peak="$peak" -v rollup="$(rollup_mib "$pid")" \
       -v start_peak="$start_peak" 'BEGIN {
         wall = t1 - t0
-        printf "%.2f %.1f %.2f %.2f %s %.1f\n", 100 * c / hz / wall, peak / 1024, 100 * x / hz / wall,
+        printf "%.3f %.1f %.2f %.2f %s %.1f\n", 100 * c / 1e9 / wall, peak / 1024, 100 * x / 1e9 / wall,
                100 * w / hz / wall, rollup, start_peak / 1024 }'
 }
 
@@ -240,11 +249,10 @@ phase_label() {
   esac
 }
 
-# Measures program $1 in an idle watch (phase $2) and in a run with the mover (phase $3).
-measure_program() {
-  local program=$1 idle=$2 run=$3 name folder pid
+# Measures program $1 in an idle watch (phase $2).
+measure_idle_watch() {
+  local program=$1 idle=$2 name folder pid
   name=$(basename "$program")
-
   echo "phase $((${#phases[@]} + 1)): $(phase_label "$idle"), ${duration} s"
   folder=$(program_folder "$program" "$idle" 100000)
   pid=$(start_program "$folder" "$name"); child_pids+=("$pid")
@@ -255,6 +263,13 @@ measure_program() {
   [ "$(window_state)" = Normal ] || { echo "the idle watch started a run during the measurement" >&2; exit 1; }
   end_program "$pid"
   phases+=("$idle")
+}
+
+# Measures program $1 in an idle watch (phase $2) and in a run with the mover (phase $3).
+measure_program() {
+  local program=$1 idle=$2 run=$3 name folder pid
+  name=$(basename "$program")
+  $run_only || measure_idle_watch "$program" "$idle"
   ! $watch_only || return 0
 
   echo "phase $((${#phases[@]} + 1)): $(phase_label "$run"), ${duration} s"
@@ -299,7 +314,8 @@ if [ -n "$windows_build" ]; then
   source "$root/scripts/wine-env.sh"
   wine_prefix_start "$windows_build"
   measure_program "$windows_build/pelmorand.exe" wine_idle wine_run
-  measure_bare_loop wine_bare_watch wine "$windows_build/bench/bare_sendinput_loop.exe" watch $((duration + 60))
+  $run_only ||
+    measure_bare_loop wine_bare_watch wine "$windows_build/bench/bare_sendinput_loop.exe" watch $((duration + 60))
   $watch_only ||
     measure_bare_loop wine_bare_move wine "$windows_build/bench/bare_sendinput_loop.exe" move $((duration + 60))
 fi
@@ -318,9 +334,14 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 echo
 if [ "$build" != - ]; then
-  echo "program / bare loop: CPU idle watch $(ratio "${cpu[idle]}" "${cpu[bare]}")x," \
-    "CPU run $(ratio "${cpu[run]}" "${cpu[bare]}")x," \
-    "memory $(ratio "${mem[run]}" "${mem[bare]}")x"
+  if $run_only; then
+    echo "program / bare loop: CPU run $(ratio "${cpu[run]}" "${cpu[bare]}")x," \
+      "memory $(ratio "${mem[run]}" "${mem[bare]}")x"
+  else
+    echo "program / bare loop: CPU idle watch $(ratio "${cpu[idle]}" "${cpu[bare]}")x," \
+      "CPU run $(ratio "${cpu[run]}" "${cpu[bare]}")x," \
+      "memory $(ratio "${mem[run]}" "${mem[bare]}")x"
+  fi
 fi
 if [ -n "$windows_build" ]; then
   # With Wine's shared processes, whose share the measured program causes, and without.

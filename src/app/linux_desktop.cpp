@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "desktop/wayland/dialog_wording.h"
 #include "desktop/wayland/idle_notify.h"
@@ -75,13 +76,13 @@ constexpr const char* kWaylandProblem =
 DesktopCheck check_desktop() {
     if (is_wayland_session()) {
         if (wayland_display_answers()) {
-            return {true, "", true};
+            return {true, "", true, {}};
         }
         // XWayland's display, when there is one, can still show the message.
-        return {check_x11_session().display_opened, kWaylandProblem};
+        return {check_x11_session().display_opened, kWaylandProblem, false, {}};
     }
-    const X11SessionCheck x11 = check_x11_session();
-    return {x11.display_opened, x11.problem};
+    X11SessionCheck x11 = check_x11_session();
+    return {x11.display_opened, x11.problem, false, std::move(x11.connection)};
 }
 
 namespace {
@@ -119,8 +120,10 @@ void check_wayland_portals(QObject* context, std::function<void(WaylandPortalChe
     });
 }
 
-LinuxDesktop::LinuxDesktop()
-    : x11_(std::make_unique<X11Input>()),
+LinuxDesktop::LinuxDesktop() : LinuxDesktop(X11Connection()) {}
+
+LinuxDesktop::LinuxDesktop(X11Connection checked)
+    : x11_(std::make_unique<X11Input>(std::move(checked))),
       keep_awake_(std::make_unique<DBusKeepAwake>(DBusKeepAwake::Kind::ScreenSaver)),
       session_lock_(std::make_unique<DBusSessionLock>()) {}
 
@@ -148,6 +151,8 @@ void LinuxDesktop::portals_answered(WaylandPortalCheck portals) {
         },
         std::move(portals.idle_time)));
 }
+
+void LinuxDesktop::start_session_watch() { session_lock_->listen(); }
 
 Desktop LinuxDesktop::bundle() {
     Desktop desktop =

@@ -29,6 +29,7 @@ struct DesktopCheck {
     bool can_open_windows = false;  // a display is there: a problem can be shown in a message box
     std::string problem;            // empty when the desktop is usable; else a sentence for the user
     bool wayland = false;           // usable as a Wayland desktop: the toolkit runs as a Wayland client
+    X11Connection x11;              // X11 without a problem: the checked display, for the backend
 };
 DesktopCheck check_desktop();
 
@@ -51,6 +52,8 @@ public:
     // X11. Throws std::runtime_error with a sentence for the user when the X display cannot be
     // opened after all (it went away since check_desktop()).
     LinuxDesktop();
+    // X11 on the connection check_desktop() found usable.
+    explicit LinuxDesktop(X11Connection checked);
     // Wayland: the backend waits for portals_answered() before a run can start.
     struct WaylandStart {};
     explicit LinuxDesktop(WaylandStart);
@@ -58,6 +61,8 @@ public:
     void portals_answered(WaylandPortalCheck portals);
 
     Desktop bundle();
+    // Starts what can wait until the window is up: watching the session's lock over D-Bus.
+    void start_session_watch();
     // The Wayland backend, for the capture overlay; nullptr on X11.
     DeferredWaylandInput* wayland() { return wayland_.get(); }
 

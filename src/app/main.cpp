@@ -15,11 +15,13 @@
 #include "app/command/command_line.h"
 #include "app/command/request_handling.h"
 #include "app/command/request_protocol.h"
+#include "app/font_config_warm_up.h"
 #include "app/single_instance.h"
 #include "app/software_painting.h"
 #include "pelmorand/version.h"
 #include "app/linux_desktop.h"
 #include "ui/main_window_model.h"
+#include "ui/qt/after_first_paint.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/preferences_window.h"
 #include "ui/qt/tray_icon.h"
@@ -120,13 +122,20 @@ int main(int argc, char** argv) {
             break;
     }
 
-    const pelmorand::DesktopCheck check = pelmorand::check_desktop();
+    // A start that shows a window needs the fonts; their configuration loads meanwhile. A
+    // request to the running copy shows none.
+    std::optional<pelmorand::FontConfigWarmUp> font_config;
+    if (command_line.request == pelmorand::CommandLine::Request::None) {
+        font_config.emplace();
+    }
+    pelmorand::DesktopCheck check = pelmorand::check_desktop();
     const bool run_at_start = command_line.request == pelmorand::CommandLine::Request::Run;
     if (command_line.request != pelmorand::CommandLine::Request::None) {
         if (const std::optional<int> status =
                 send_request(argc, argv, command_line.request, check.wayland)) {
             return *status;
         }
+        font_config.emplace();  // --run with no copy running: this start shows the window
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         if (check.wayland) {
@@ -185,7 +194,7 @@ int main(int argc, char** argv) {
     try {
         desktop = check.wayland ? std::make_unique<pelmorand::LinuxDesktop>(
                                       pelmorand::LinuxDesktop::WaylandStart{})
-                                : std::make_unique<pelmorand::LinuxDesktop>();
+                                : std::make_unique<pelmorand::LinuxDesktop>(std::move(check.x11));
     } catch (const std::exception& error) {
         std::cerr << "pelmorand: " << error.what() << '\n';
         QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle, QString::fromUtf8(error.what()),
@@ -194,6 +203,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    font_config->finish();  // before the first widget asks the toolkit for a font
     pelmorand::QtSecondaryWindows windows(desktop->bundle().program_files);
     pelmorand::MainWindowModel model(desktop->bundle(), windows);
     windows.attach(model.state());
@@ -249,7 +259,12 @@ int main(int argc, char** argv) {
     }
     window.sync();
     window.show_centred();
-    tray->follow_preference();
+    // What the window does not show waits until it is up: the session bus's lock reports and the
+    // tray icon (whose look-up for a tray asks the session bus and the X server).
+    pelmorand::after_first_paint(window, [&desktop, &tray] {
+        desktop->start_session_watch();
+        tray->follow_preference();
+    });
     QTimer run_when_shown;
     if (run_at_start) {
         // --run with no copy running: this copy runs once the desktop shows its window (a window

@@ -253,9 +253,19 @@ TEST(X11SessionCheckTest, TheTestDisplayOffersEverything) {
     if (test_display_name().empty()) {
         GTEST_FAIL() << kNoTestDisplay;
     }
-    const X11SessionCheck check = check_x11_session(test_display_name().c_str());
+    X11SessionCheck check = check_x11_session(test_display_name().c_str());
     EXPECT_TRUE(check.display_opened);
     EXPECT_EQ(check.problem, "");
+    // The checked connection is the one the program then moves and reads the pointer on.
+    ASSERT_TRUE(check.connection);
+    X11Input input(std::move(check.connection));
+    XDisplay user;
+    input.move_to({210, 120});
+    EXPECT_EQ(user.pointer().x, 210);
+    EXPECT_EQ(user.pointer().y, 120);
+    user.move_pointer(321, 123);
+    EXPECT_EQ(input.position().x, 321);
+    EXPECT_EQ(input.position().y, 123);
 }
 
 TEST(X11SessionCheckTest, ADisplayThatDoesNotAnswerIsNamed) {

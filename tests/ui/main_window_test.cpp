@@ -124,6 +124,7 @@ void MainWindowTest::the_window_keeps_the_layouts_client_area_below_its_menu_bar
 void MainWindowTest::captions_tooltips_and_title() {
     QCOMPARE(ui_->view.windowTitle(), QString(pelmorand::kWindowTitle));
     QVERIFY(!ui_->view.windowIcon().isNull());
+    QCOMPARE(ui_->view.windowIcon().availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32)}));
     const struct {
         const char* name;
         const char* caption;

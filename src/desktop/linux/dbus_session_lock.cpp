@@ -24,7 +24,9 @@ const QString kLoginSession = QStringLiteral("org.freedesktop.login1.Session");
 
 }  // namespace
 
-DBusSessionLock::DBusSessionLock() {
+void DBusSessionLock::listen() {
+    if (listening_) return;
+    listening_ = true;
     QDBusConnection session = QDBusConnection::sessionBus();
     // Any sender and any path: the signal arrives only with the one boolean the slot takes.
     for (const QString& interface : {kScreenSaver, kGnomeScreenSaver}) {

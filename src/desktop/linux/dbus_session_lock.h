@@ -14,11 +14,14 @@ namespace pelmorand {
 // - Lock and Unlock of this session's org.freedesktop.login1.Session on the system bus (what
 //   `loginctl lock-session` and some lockers send).
 // The latest report wins. Without either service the session never reads as locked; one log
-// line says so.
+// line says so. Nothing is asked before listen(): connecting to the buses waits for the program's
+// window to be up.
 class DBusSessionLock final : public QObject, public SessionLock {
     Q_OBJECT
 public:
-    DBusSessionLock();
+    DBusSessionLock() = default;
+    // Subscribes to the reports and asks the screen saver's state once; a second call does nothing.
+    void listen();
     bool locked() override { return locked_; }
 
 private slots:
@@ -33,6 +36,7 @@ private:
     bool locked_ = false;
     // Set once a report came in: the answer to the first question must not undo a later signal.
     bool reported_ = false;
+    bool listening_ = false;
 };
 
 }  // namespace pelmorand

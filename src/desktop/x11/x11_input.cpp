@@ -174,11 +174,33 @@ X11SessionCheck check_x11_session(const char* display_name) {
     }
     check.display_opened = true;
     check.problem = display_problem(display, quoted_display(name));
-    XCloseDisplay(display);
+    if (check.problem.empty()) {
+        check.connection.reset(display);
+    } else {
+        XCloseDisplay(display);
+    }
     return check;
 }
 
+void X11DisplayCloser::operator()(_XDisplay* display) const {
+    XCloseDisplay(display);
+}
+
+X11Input::X11Input(X11Connection checked) {
+    if (!checked) {
+        open_checked(nullptr);
+    } else {
+        display_ = checked.release();
+    }
+    start_watching();
+}
+
 X11Input::X11Input(const char* display_name) {
+    open_checked(display_name);
+    start_watching();
+}
+
+void X11Input::open_checked(const char* display_name) {
     // One connection, checked where it is opened: a second one only to check would cost the
     // start-up a connection's set-up and its round trips.
     display_ = XOpenDisplay(display_name);
@@ -196,6 +218,9 @@ X11Input::X11Input(const char* display_name) {
         display_ = nullptr;
         throw std::runtime_error(problem);
     }
+}
+
+void X11Input::start_watching() {
     register_own_display(display_);
     xinput_version(display_, &xi_opcode_);
     refresh_enter_keycodes();

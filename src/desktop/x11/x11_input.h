@@ -19,9 +19,16 @@ namespace pelmorand {
 // Why this session cannot run the program, as one sentence for the user, or "" when it can.
 // `display_name` nullptr means $DISPLAY. Checks for an X display, XTEST and XInput 2.1, and
 // tells a Wayland session without X11 apart from a missing display.
+// A checked connection stays open for the program's own use (X11Input), which saves opening and
+// checking a second one at start.
+struct X11DisplayCloser {
+    void operator()(_XDisplay* display) const;
+};
+using X11Connection = std::unique_ptr<_XDisplay, X11DisplayCloser>;
 struct X11SessionCheck {
     bool display_opened = false;  // an X display answered, so a window could show the problem
     std::string problem;
+    X11Connection connection;  // the display, open and usable; empty when there is a problem
 };
 X11SessionCheck check_x11_session(const char* display_name = nullptr);
 
@@ -36,6 +43,8 @@ public:
     // Opens the connection and selects raw key presses on the root window.
     // Throws std::runtime_error with check_x11_session's sentence when that fails.
     explicit X11Input(const char* display_name = nullptr);
+    // Takes over the connection check_x11_session() found usable; an empty one is opened anew.
+    explicit X11Input(X11Connection checked);
     ~X11Input() override;
 
     // Pointer position on the root window of the default screen; (0, 0) when it cannot be read.
@@ -52,6 +61,10 @@ public:
     ScreenRect primary_monitor() override;
 
 private:
+    // Opens the display and checks it; throws with the sentence for the user when it is unusable.
+    void open_checked(const char* display_name);
+    // Selects what the program watches on its connection (raw key presses) and reads the keys.
+    void start_watching();
     // Reads every event that has arrived, so the queue never grows while the key is not polled.
     // `snapshot_serial` 0: every press counts for the next query.
     void drain_events(unsigned long snapshot_serial);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
@@ -47,6 +49,14 @@ QFont window_font(const layout::FontStyle& style) {
     font.setPointSizeF(style.points);
     font.setBold(style.bold);
     return font;
+}
+
+QIcon program_icon() {
+    QIcon icon;
+    for (const char* picture : {":/pelmorand/pelmorand-16.png", ":/pelmorand/pelmorand-32.png"}) {
+        icon.addPixmap(QPixmap::fromImage(QImage(QString::fromLatin1(picture), "PNG")));
+    }
+    return icon;
 }
 
 QColor to_qcolor(const Rgb& rgb) {

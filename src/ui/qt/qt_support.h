@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 #include <string>
 
@@ -23,6 +24,10 @@ inline QFont control_font() {
 }
 
 QColor to_qcolor(const Rgb& rgb);
+
+// The program's icon (16 and 32 pixels), read as the PNG pictures it is: a picture read without
+// its format named makes the toolkit load every picture-format plugin to ask each.
+QIcon program_icon();
 
 // A text of the model as the widgets show it (UTF-8, or Windows-1252 from older files).
 QString to_qstring(const std::string& text);

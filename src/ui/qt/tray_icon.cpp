@@ -18,10 +18,7 @@ constexpr int kRefreshIntervalMs = 1000;
 TrayIcon::TrayIcon(MainWindowModel& model, Hooks hooks)
     : model_(model), hooks_(std::move(hooks)), refresh_timer_(this) {
     setObjectName("trayIcon");
-    QIcon icon;
-    icon.addFile(":/pelmorand/pelmorand-16.png", QSize(16, 16));
-    icon.addFile(":/pelmorand/pelmorand-32.png", QSize(32, 32));
-    icon_.setIcon(icon);
+    icon_.setIcon(program_icon());
     icon_.setObjectName("trayIconItem");
 
     run_now_ = menu_.addAction("Run now");
