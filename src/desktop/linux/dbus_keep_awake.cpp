@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 #include <QVariantMap>
 
-#include "desktop/wayland/dbus_value_qt.h"
+#include "desktop/linux/dbus_value_qt.h"
 
 namespace pelmorand {
 namespace {

@@ -15,7 +15,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "desktop/wayland/dbus_value_qt.h"
+#include "desktop/linux/dbus_value_qt.h"
 
 namespace pelmorand {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/wayland/dbus_value.h"
+#include "desktop/linux/dbus_value.h"
 #include "desktop/wayland/dialog_wording.h"
 #include "desktop/wayland/grant_store.h"
 #include "desktop/wayland/pointer_echo.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "desktop/wayland/dbus_value.h"
+#include "desktop/linux/dbus_value.h"
 #include "platform/geometry.h"
 
 namespace pelmorand {

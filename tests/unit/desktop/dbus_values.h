@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/wayland/dbus_value.h"
+#include "desktop/linux/dbus_value.h"
 
 namespace pelmorand::test {
 

@@ -3,7 +3,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include "desktop/wayland/dbus_value.h"
+#include "desktop/linux/dbus_value.h"
 
 namespace pelmorand {
 

@@ -1,4 +1,4 @@
-#include "desktop/wayland/dbus_value.h"
+#include "desktop/linux/dbus_value.h"
 
 namespace pelmorand {
 

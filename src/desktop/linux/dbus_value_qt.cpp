@@ -1,4 +1,4 @@
-#include "desktop/wayland/dbus_value_qt.h"
+#include "desktop/linux/dbus_value_qt.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
