@@ -71,7 +71,16 @@ failed_logs=()
 # failed: a CI log is often read from its end only.
 logs=$PWD/test-logs
 rm -rf "$logs" && mkdir -p "$logs"
-stage() { printf '\n==== %s ====\n' "$*"; }
+# stage NAME: the header of the next stage; the time of the one before goes to the summary.
+stage_name=
+stage_started=$SECONDS
+stage_times=()
+stage() {
+  [ -z "$stage_name" ] || stage_times+=("$(printf '%5d s  %s' $((SECONDS - stage_started)) "$stage_name")")
+  stage_name=$*
+  stage_started=$SECONDS
+  printf '\n==== %s ====\n' "$*"
+}
 fail() { failed_stages+=("$1"); failed_logs+=("${2:-}"); echo "FAILED: $1"; }
 # logged LOG COMMAND...: runs the command with its output shown and copied to test-logs/LOG.
 logged() {
@@ -92,6 +101,8 @@ failure_digest() {
 # The end: each failed stage with what failed in it, and the exit status.
 summary() {
   stage "summary${1:+ ($1)}"
+  echo "the stages' times (${SECONDS} s in all):"
+  printf '  %s\n' "${stage_times[@]}"
   if ((${#failed_stages[@]})); then
     for i in "${!failed_stages[@]}"; do
       echo "failed: ${failed_stages[i]}"
@@ -145,7 +156,7 @@ finish_job() {
 }
 
 if ((trixie)); then
-  stage "Debian 13 (trixie) root: made and its packages installed in the background"
+  stage "Debian 13 (trixie) root: started in the background (made, its packages installed)"
   bash scripts/install-deps.sh debootstrap || { echo "package installation failed"; exit 1; }
   start_job bash -c 'bash scripts/test-release.sh --prepare trixie >"$1" 2>&1' _ \
     "$logs/release-trixie-root.log" </dev/null
@@ -203,7 +214,9 @@ if ((trixie)); then
   # apt-get, and the GNOME end-to-end tests on the installed program. In a job of its own, so
   # that an interruption reaches it at once.
   echo "waiting for the root and its packages (test-logs/release-trixie-root.log)"
+  waiting_since=$SECONDS
   if finish_job "$trixie_root_job"; then
+    echo "waited $((SECONDS - waiting_since)) s; the background job's steps:"
     grep -E '^(----|====) ' "$logs/release-trixie-root.log"
     start_job env GNOME_SESSION_LOGS="$logs/gnome-session-trixie" bash -c \
       'bash scripts/test-release.sh trixie 2>&1 | tee "$1"; exit "${PIPESTATUS[0]}"' _ \
