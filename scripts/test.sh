@@ -243,6 +243,19 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORAND_SANIT
 stage "fuzzing every parser for ${FUZZ_SECONDS} s each"
 if CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPELMORAND_GUI=OFF -DPELMORAND_FUZZ=ON \
      -DBUILD_TESTING=OFF >/dev/null && cmake --build build-fuzz -j"$JOBS"; then
+  # A fuzzer keeps one processor busy: as many run at once as there are processors, and their
+  # outcomes are read in order.
+  fuzzer_names=() fuzzer_pids=()
+  # fuzzer_outcome I: waits for the I-th fuzzer and says how it ended.
+  fuzzer_outcome() {
+    local name=${fuzzer_names[$1]}
+    if wait "${fuzzer_pids[$1]}"; then
+      echo "$name: $(grep -E '^(#[0-9]+ +DONE|Done)' "build-fuzz/$name.log" | tail -1)"
+    else
+      tail -30 "build-fuzz/$name.log" | tee "$logs/$name.log"
+      fail "fuzzer $name" "$name.log"
+    fi
+  }
   for fuzzer in build-fuzz/fuzz/fuzz_*; do
     [ -x "$fuzzer" ] || continue
     name=$(basename "$fuzzer")
@@ -250,13 +263,14 @@ if CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPELMORAND_GUI=OFF -D
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
-    if "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-         "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1; then
-      echo "$name: $(grep -E '^(#[0-9]+ +DONE|Done)' "build-fuzz/$name.log" | tail -1)"
-    else
-      tail -30 "build-fuzz/$name.log" | tee "$logs/$name.log"
-      fail "fuzzer $name" "$name.log"
-    fi
+    running=${#fuzzer_pids[@]}
+    ((running < JOBS)) || fuzzer_outcome $((running - JOBS))
+    "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+      "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 &
+    fuzzer_names+=("$name") fuzzer_pids+=($!)
+  done
+  for ((i = ${#fuzzer_pids[@]} > JOBS ? ${#fuzzer_pids[@]} - JOBS : 0; i < ${#fuzzer_pids[@]}; i++)); do
+    fuzzer_outcome "$i"
   done
 else
   fail "fuzzer build"
