@@ -61,7 +61,8 @@ echo "package: $deb"
 step_done
 
 step "installing the package with apt-get"
-in_root bash -c 'apt-get -o DPkg::Lock::Timeout=600 install -y -qq --reinstall "$1" &&
+# No questions: the stage runs without a terminal of its own.
+in_root bash -c 'DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --reinstall "$1" &&
                  dpkg-query -W pelmorand && pelmorand --version' _ "$deb" ||
   failed "installing the package"
 step_done
