@@ -71,9 +71,10 @@ step "end-to-end tests on a headless GNOME session, on the installed program"
 build=$(dirname "$deb")/build
 # shellcheck disable=SC2016
 # The folder was configured by the package build (from its copy of the sources): only the two
-# options change, so the program and the unit tests stay built.
+# options change, so the program and the unit tests stay built; only the GNOME tests are built
+# (the X11 end-to-end tests do not run here).
 in_root bash -c 'cmake -DPELMORAND_E2E_TESTS=ON -DPELMORAND_WAYLAND_TESTS=ON "$1" >/dev/null &&
-                 cmake --build "$1" -j"$(nproc)" &&
+                 cmake --build "$1" -j"$(nproc)" --target pelmorand_gnome_tests &&
                  PELMORAND_PROGRAM=/usr/bin/pelmorand bash scripts/with-gnome-session.sh \
                    ctest --test-dir "$1" -L wayland --output-on-failure' _ "$build" ||
   failed "the end-to-end tests on GNOME"
