@@ -40,14 +40,17 @@ if [ "${PELMORAND_TEST_STAGES:-}" != 1 ]; then
   trap 'kill -TERM -- "-$stages" 2>/dev/null' INT TERM HUP
   # The stages cannot ask for a password (they do not own the terminal): the rights granted
   # above are kept fresh while they run.
+  keep_rights=
   if [ "$(id -u)" -ne 0 ]; then
     while sleep 50 && kill -0 "$stages" 2>/dev/null; do sudo -n -v 2>/dev/null || break; done &
+    keep_rights=$!
   fi
   # A handled signal ends a wait early: wait again until the stages have ended.
   while :; do
     wait "$stages" && status=0 || status=$?
     kill -0 "$stages" 2>/dev/null || break
   done
+  [ -z "$keep_rights" ] || kill "$keep_rights" 2>/dev/null
   exit "$status"
 fi
 unset PELMORAND_TEST_STAGES
