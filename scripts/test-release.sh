@@ -9,13 +9,22 @@
 #      the package's build folder and run on the installed program (/usr/bin/pelmorand)
 #   scripts/test-release.sh trixie      (Debian 13, GNOME 48)
 #   scripts/test-release.sh sid         (GNOME 51; on demand)
+#   scripts/test-release.sh --prepare trixie
+#                                       step 1 only: scripts/test.sh runs it in the background
+#                                       while it builds, so that the later run finds the root and
+#                                       its packages ready (step 1 then takes seconds)
 # Each step's time is printed; the exit status is 0 only when every step passed.
 #   GNOME_SESSION_LOGS  a folder that receives the GNOME session's logs
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+prepare_only=0
+if [ "${1:-}" = --prepare ]; then
+  prepare_only=1
+  shift
+fi
 [[ ${1:-} =~ ^[a-z][a-z0-9-]*$ ]] && (($# == 1)) || {
-  echo "usage: $0 RELEASE (a Debian release's code name: trixie, sid)" >&2
+  echo "usage: $0 [--prepare] RELEASE (a Debian release's code name: trixie, sid)" >&2
   exit 2
 }
 release=$1
@@ -34,9 +43,16 @@ failed() {
 }
 
 step "root and packages"
-in_root bash -c 'bash scripts/install-deps.sh && bash scripts/install-deps.sh --wayland-session' ||
+# An installation that was interrupted (a test run stopped while apt worked in the root) is
+# finished first: apt refuses to install anything while dpkg says it was interrupted.
+in_root bash -c 'dpkg --configure -a && bash scripts/install-deps.sh &&
+                 bash scripts/install-deps.sh --wayland-session' ||
   failed "installing the packages"
 step_done
+if ((prepare_only)); then
+  echo "==== $release: the root and its packages are ready ($((SECONDS - started)) s) ===="
+  exit 0
+fi
 
 step "Debian package: build with unit and widget tests, lintian, desktop-file-validate, appstreamcli"
 deb=$(bash scripts/package.sh --release "$release" | tail -1)
@@ -45,7 +61,8 @@ echo "package: $deb"
 step_done
 
 step "installing the package with apt-get"
-in_root bash -c 'apt-get -o DPkg::Lock::Timeout=600 install -y -qq --reinstall "$1" &&
+# No questions: the stage runs without a terminal of its own.
+in_root bash -c 'DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --reinstall "$1" &&
                  dpkg-query -W pelmorand && pelmorand --version' _ "$deb" ||
   failed "installing the package"
 step_done
@@ -54,9 +71,10 @@ step "end-to-end tests on a headless GNOME session, on the installed program"
 build=$(dirname "$deb")/build
 # shellcheck disable=SC2016
 # The folder was configured by the package build (from its copy of the sources): only the two
-# options change, so the program and the unit tests stay built.
+# options change, so the program and the unit tests stay built; only the GNOME tests are built
+# (the X11 end-to-end tests do not run here).
 in_root bash -c 'cmake -DPELMORAND_E2E_TESTS=ON -DPELMORAND_WAYLAND_TESTS=ON "$1" >/dev/null &&
-                 cmake --build "$1" -j"$(nproc)" &&
+                 cmake --build "$1" -j"$(nproc)" --target pelmorand_gnome_tests &&
                  PELMORAND_PROGRAM=/usr/bin/pelmorand bash scripts/with-gnome-session.sh \
                    ctest --test-dir "$1" -L wayland --output-on-failure' _ "$build" ||
   failed "the end-to-end tests on GNOME"

@@ -1,26 +1,70 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit and widget tests, end-to-end tests on a private
 # X server, end-to-end tests on a private headless GNOME session (Wayland), the Debian package built, checked and its installed program run on a private X
-# server, the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# server, in a minimal Debian 13 root (scripts/test-release.sh trixie) the Debian package built
+# there with its unit and widget tests, installed with apt-get and the GNOME 48 end-to-end tests
+# run on it, the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # a bounded fuzzing run of every parser, and the Windows build (cross-built with MinGW-w64) with
 # its unit tests, its installer and end-to-end tests under Wine. Installs what it needs first.
-#   --quick       only the build, the unit and widget tests and the end-to-end tests on Xvfb: a
-#                 working loop of a few minutes (the full command stays the gate)
-#   --with-trixie also, in a minimal Debian 13 root (scripts/test-release.sh trixie), the Debian
-#                 package built there with its unit and widget tests, installed, and the GNOME 48
-#                 end-to-end tests on it (about half an hour more from nothing)
-#   FUZZ_SECONDS  seconds each fuzzer runs (default 30)
+# The Debian 13 root is made (or brought up to date) and its packages installed in the
+# background from the start, while this machine builds: that part waits on the network and the
+# disk. Its log is test-logs/release-trixie-root.log.
+#   --quick           only the build, the unit and widget tests and the end-to-end tests on Xvfb:
+#                     a working loop of a few minutes (the full command stays the gate)
+#   --without-trixie  everything but the Debian 13 root stage (for a machine without network
+#                     access to a Debian mirror; the full command stays the gate)
+#   FUZZ_SECONDS      seconds each fuzzer runs (default 30)
+#   PELMORAND_ROOTS_DIR, PELMORAND_MIRROR  where the release roots are kept and the mirror they
+#                     are made from (scripts/with-release-root.sh)
+# Interrupted (Ctrl-C, SIGTERM), it ends the jobs it started, which unmount what they mounted.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+# The stages run in a copy of this script started as a process group of its own, which is ended
+# as a whole when this one is interrupted or asked to stop: a shell handles a signal only after
+# its foreground command, so the stage running now (a build, a test session, the release root)
+# is stopped at once this way, and the copy then ends the jobs it runs beside the stages.
+if [ "${PELMORAND_TEST_STAGES:-}" != 1 ]; then
+  for argument in "$@"; do
+    case $argument in --quick | --without-trixie) trixie_asked=0 ;; esac
+  done
+  # The release root takes the administrator's rights: asked for here, while the terminal is
+  # the script's.
+  if [ "${trixie_asked:-1}" = 1 ] && [ "$(id -u)" -ne 0 ]; then
+    sudo -v || { echo "the Debian 13 root stage needs sudo (or: --without-trixie)" >&2; exit 1; }
+  fi
+  set -m
+  PELMORAND_TEST_STAGES=1 bash "$0" "$@" &
+  stages=$!
+  set +m
+  trap 'kill -TERM -- "-$stages" 2>/dev/null' INT TERM HUP
+  # The stages cannot ask for a password (they do not own the terminal): the rights granted
+  # above are kept fresh while they run.
+  keep_rights=
+  if [ "$(id -u)" -ne 0 ]; then
+    while sleep 50 && kill -0 "$stages" 2>/dev/null; do sudo -n -v 2>/dev/null || break; done &
+    keep_rights=$!
+  fi
+  # A handled signal ends a wait early: wait again until the stages have ended.
+  while :; do
+    wait "$stages" && status=0 || status=$?
+    kill -0 "$stages" 2>/dev/null || break
+  done
+  [ -z "$keep_rights" ] || kill "$keep_rights" 2>/dev/null
+  exit "$status"
+fi
+unset PELMORAND_TEST_STAGES
+
 quick=0
-trixie=0
-case "${1:-}" in
-  --quick) quick=1 ;;
-  --with-trixie) trixie=1 ;;
-  "") ;;
-  *) echo "usage: $0 [--quick | --with-trixie]" >&2; exit 2 ;;
-esac
+trixie=1
+for argument in "$@"; do
+  case $argument in
+    --quick) quick=1 trixie=0 ;;
+    --without-trixie) trixie=0 ;;
+    --with-trixie) ;; # the default; still accepted
+    *) echo "usage: $0 [--quick | --without-trixie]" >&2; exit 2 ;;
+  esac
+done
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 JOBS=$(nproc)
@@ -30,7 +74,16 @@ failed_logs=()
 # failed: a CI log is often read from its end only.
 logs=$PWD/test-logs
 rm -rf "$logs" && mkdir -p "$logs"
-stage() { printf '\n==== %s ====\n' "$*"; }
+# stage NAME: the header of the next stage; the time of the one before goes to the summary.
+stage_name=
+stage_started=$SECONDS
+stage_times=()
+stage() {
+  [ -z "$stage_name" ] || stage_times+=("$(printf '%5d s  %s' $((SECONDS - stage_started)) "$stage_name")")
+  stage_name=$*
+  stage_started=$SECONDS
+  printf '\n==== %s ====\n' "$*"
+}
 fail() { failed_stages+=("$1"); failed_logs+=("${2:-}"); echo "FAILED: $1"; }
 # logged LOG COMMAND...: runs the command with its output shown and copied to test-logs/LOG.
 logged() {
@@ -42,7 +95,8 @@ logged() {
 # The lines of a stage's log that say what failed: each test's failure with a few lines of its
 # message, the failed tests' names and the session scripts' own complaints.
 failure_digest() {
-  grep -E -A5 -e ': Failure$' -e '^with-(x|gnome)-session:' "$1" | cut -c1-240 | head -80
+  grep -E -A5 -e ': Failure$' -e '^with-(x|gnome|release)-(session|root):' "$1" | cut -c1-240 | head -80
+  grep -E -e '^FAILED \(' -e '^E: ' -e '^dpkg: error' "$1" | cut -c1-240 | head -20
   grep -E -e '^\[  FAILED  \]' -e '^[[:space:]]+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess|Not Run|Exception)' \
     "$1" | cut -c1-240 | sort -u | head -40
 }
@@ -50,6 +104,8 @@ failure_digest() {
 # The end: each failed stage with what failed in it, and the exit status.
 summary() {
   stage "summary${1:+ ($1)}"
+  echo "the stages' times (${SECONDS} s in all):"
+  printf '  %s\n' "${stage_times[@]}"
   if ((${#failed_stages[@]})); then
     for i in "${!failed_stages[@]}"; do
       echo "failed: ${failed_stages[i]}"
@@ -57,8 +113,8 @@ summary() {
       [ -n "$log" ] && [ -f "$logs/$log" ] && failure_digest "$logs/$log" | sed 's/^/    /'
     done
     # The headless GNOME session's own logs end here too: a compositor or portal that failed says so.
-    if [ -d "$logs/gnome-session" ] && [[ " ${failed_stages[*]} " == *GNOME* ]]; then
-      for session_log in "$logs"/gnome-session/*.log; do
+    if [[ " ${failed_stages[*]} " == *GNOME* || " ${failed_stages[*]} " == *"Debian 13"* ]]; then
+      for session_log in "$logs"/gnome-session/*.log "$logs"/gnome-session-trixie/*.log; do
         [ -s "$session_log" ] || continue
         echo "  last lines of $(basename "$session_log"):"
         tail -12 "$session_log" | cut -c1-240 | sed 's/^/    /'
@@ -69,6 +125,47 @@ summary() {
   echo "every stage run passed"
   exit 0
 }
+
+# Jobs that run beside the stages, each in a process group of its own so that all of it can be
+# ended: when the command ends early or is interrupted, they are asked to stop and waited for
+# (the release root's script unmounts and ends its namespace's processes on the way out).
+jobs_running=()
+end_jobs() {
+  local pid
+  for pid in "${jobs_running[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+  for pid in "${jobs_running[@]}"; do wait "$pid" 2>/dev/null || true; done
+  jobs_running=()
+}
+trap end_jobs EXIT
+trap 'echo "test.sh: interrupted" >&2; end_jobs; exit 130' INT
+trap 'echo "test.sh: stopped" >&2; end_jobs; exit 143' TERM HUP
+# start_job COMMAND...: starts the command in a process group of its own; its pid in job_pid.
+start_job() {
+  set -m
+  "$@" &
+  job_pid=$!
+  set +m
+  jobs_running+=("$job_pid")
+}
+# finish_job PID: waits for the job (a signal to this script interrupts the wait) and returns
+# its status.
+finish_job() {
+  local status=0 i
+  wait "$1" || status=$?
+  for i in "${!jobs_running[@]}"; do
+    [ "${jobs_running[i]}" != "$1" ] || unset 'jobs_running[i]'
+  done
+  return "$status"
+}
+
+if ((trixie)); then
+  stage "Debian 13 (trixie) root: started in the background (made, its packages installed)"
+  bash scripts/install-deps.sh debootstrap || { echo "package installation failed"; exit 1; }
+  start_job bash -c 'bash scripts/test-release.sh --prepare trixie >"$1" 2>&1' _ \
+    "$logs/release-trixie-root.log" </dev/null
+  trixie_root_job=$job_pid
+  echo "started; its log: test-logs/release-trixie-root.log"
+fi
 
 stage "installing packages"
 bash scripts/install-deps.sh || { echo "package installation failed"; exit 1; }
@@ -115,10 +212,24 @@ fi
 
 if ((trixie)); then
   stage "Debian 13 (trixie) in a minimal root: the Debian package built there, installed, on GNOME 48"
-  # scripts/test-release.sh: the packages, the package built the Debian way with its unit and widget
-  # tests, installed with apt-get, and the GNOME end-to-end tests on the installed program.
-  GNOME_SESSION_LOGS=$logs/gnome-session-trixie logged release-trixie.log \
-    bash scripts/test-release.sh trixie || fail "Debian 13 root (scripts/test-release.sh trixie)" release-trixie.log
+  # scripts/test-release.sh: the packages (ready from the background job, checked again in
+  # seconds), the package built the Debian way with its unit and widget tests, installed with
+  # apt-get, and the GNOME end-to-end tests on the installed program. In a job of its own, so
+  # that an interruption reaches it at once.
+  echo "waiting for the root and its packages (test-logs/release-trixie-root.log)"
+  waiting_since=$SECONDS
+  if finish_job "$trixie_root_job"; then
+    echo "waited $((SECONDS - waiting_since)) s; the background job's steps:"
+    grep -E '^(----|====) ' "$logs/release-trixie-root.log"
+    start_job env GNOME_SESSION_LOGS="$logs/gnome-session-trixie" bash -c \
+      'bash scripts/test-release.sh trixie 2>&1 | tee "$1"; exit "${PIPESTATUS[0]}"' _ \
+      "$logs/release-trixie.log" </dev/null
+    finish_job "$job_pid" ||
+      fail "Debian 13 root (scripts/test-release.sh trixie)" release-trixie.log
+  else
+    tail -30 "$logs/release-trixie-root.log"
+    fail "Debian 13 root: making it and installing its packages" release-trixie-root.log
+  fi
 fi
 
 stage "unit and widget tests under ASan + UBSan"
@@ -135,6 +246,19 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORAND_SANIT
 stage "fuzzing every parser for ${FUZZ_SECONDS} s each"
 if CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPELMORAND_GUI=OFF -DPELMORAND_FUZZ=ON \
      -DBUILD_TESTING=OFF >/dev/null && cmake --build build-fuzz -j"$JOBS"; then
+  # A fuzzer keeps one processor busy: as many run at once as there are processors, and their
+  # outcomes are read in order.
+  fuzzer_names=() fuzzer_pids=()
+  # fuzzer_outcome I: waits for the I-th fuzzer and says how it ended.
+  fuzzer_outcome() {
+    local name=${fuzzer_names[$1]}
+    if wait "${fuzzer_pids[$1]}"; then
+      echo "$name: $(grep -E '^(#[0-9]+ +DONE|Done)' "build-fuzz/$name.log" | tail -1)"
+    else
+      tail -30 "build-fuzz/$name.log" | tee "$logs/$name.log"
+      fail "fuzzer $name" "$name.log"
+    fi
+  }
   for fuzzer in build-fuzz/fuzz/fuzz_*; do
     [ -x "$fuzzer" ] || continue
     name=$(basename "$fuzzer")
@@ -142,13 +266,14 @@ if CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPELMORAND_GUI=OFF -D
     mkdir -p "$corpus"
     seeds=()
     [ -d "fuzz/seeds/$name" ] && seeds=("fuzz/seeds/$name")
-    if "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-         "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1; then
-      echo "$name: $(grep -E '^(#[0-9]+ +DONE|Done)' "build-fuzz/$name.log" | tail -1)"
-    else
-      tail -30 "build-fuzz/$name.log" | tee "$logs/$name.log"
-      fail "fuzzer $name" "$name.log"
-    fi
+    running=${#fuzzer_pids[@]}
+    ((running < JOBS)) || fuzzer_outcome $((running - JOBS))
+    "$fuzzer" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+      "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 &
+    fuzzer_names+=("$name") fuzzer_pids+=($!)
+  done
+  for ((i = ${#fuzzer_pids[@]} > JOBS ? ${#fuzzer_pids[@]} - JOBS : 0; i < ${#fuzzer_pids[@]}; i++)); do
+    fuzzer_outcome "$i"
   done
 else
   fail "fuzzer build"

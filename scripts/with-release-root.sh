@@ -150,7 +150,10 @@ if [ ! -d "$root" ]; then
     partial=$roots_dir/.$release.partial
     rm -rf --one-file-system "$partial"
     echo "with-release-root: making a $release root in $root" >&2
-    debootstrap --variant=minbase "$release" "$partial" "$mirror" >&2 || {
+    # In a mount namespace of its own: the /proc and /sys that debootstrap mounts in the new root
+    # go with it even when it is ended by a signal, which skips its own unmounting.
+    unshare --mount --propagation private \
+      debootstrap --variant=minbase "$release" "$partial" "$mirror" >&2 || {
       echo "with-release-root: debootstrap $release failed; the log:" >&2
       tail -20 "$partial/debootstrap/debootstrap.log" >&2 2>/dev/null || true
       exit 1
