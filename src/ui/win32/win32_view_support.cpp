@@ -113,6 +113,14 @@ COLORREF to_colorref(const Rgb& rgb) {
     return RGB(rgb.red, rgb.green, rgb.blue);
 }
 
+LRESULT static_control_colours(HDC dc, const std::optional<Rgb>& text_colour) {
+    if (text_colour) {
+        ::SetTextColor(dc, to_colorref(*text_colour));
+    }
+    ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+    return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+}
+
 std::wstring display_text(const std::string& text) {
     return to_wide(to_display_utf8(text));
 }

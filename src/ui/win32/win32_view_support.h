@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/controls.h"
@@ -41,6 +42,9 @@ POINT centred_on_primary(SIZE outer);
 
 HFONT create_font(const layout::FontStyle& style, UINT dpi);
 COLORREF to_colorref(const Rgb& rgb);
+// The answer to WM_CTLCOLORSTATIC: the static control's text in `text_colour` when it has one of
+// its own, on the window's face colour.
+LRESULT static_control_colours(HDC dc, const std::optional<Rgb>& text_colour);
 
 // A model text (UTF-8, or Windows-1252 from older files) as the controls show it.
 std::wstring display_text(const std::string& text);
