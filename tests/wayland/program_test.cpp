@@ -209,10 +209,14 @@ TEST_F(AGrantedRun, MapsNeitherTheStreamsPicturesNorAGpuLibrary) {
 TEST_F(ProgramOnGnomeTest, ARunClicksAWaylandWindowAtTheCapturedPositions) {
     WaylandTargetWindow target;
     const Point monitor = robot_->monitor_size();
-    ASSERT_TRUE(wait_until(
-        [&] { return robot_->frame().count_like(kTargetGreen, 8) == long(monitor.x) * monitor.y; },
-        10s))
-        << "the target window does not cover the monitor";
+    // A loaded desktop may take seconds to turn the new window full screen.
+    if (!wait_until(
+            [&] { return robot_->frame().count_like(kTargetGreen, 8) == long(monitor.x) * monitor.y; },
+            20s)) {
+        robot_->frame().save_ppm("/tmp/pelmorand-wayland-target.ppm");
+        FAIL() << "the target window does not cover the monitor (picture in "
+                  "/tmp/pelmorand-wayland-target.ppm)";
+    }
     take_desktop_picture();
     // In the bottom corners, beside the centred main window.
     const Point first{200, 880};
@@ -273,8 +277,12 @@ TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
     }
     // The user points once the overlay stands still: a pointer that comes to rest while the
     // desktop still zooms the new window in is reported where the growing picture had it.
-    ASSERT_TRUE(wait_until([&] { return capture_overlay_settled(); }, 5s))
-        << "the overlay's hint never came to rest at the top of the monitor";
+    if (!wait_until([&] { return capture_overlay_settled(); }, 10s)) {
+        robot_->frame().save_ppm("/tmp/pelmorand-wayland-overlay-unsettled.ppm");
+        FAIL() << "the overlay's hint never came to rest at the top of the monitor (its band: "
+               << describe(capture_hint_band().value_or(Rect{}))
+               << "; picture in /tmp/pelmorand-wayland-overlay-unsettled.ppm)";
+    }
     user_->move_to(spot);
     ASSERT_TRUE(wait_until([&] { return robot_->pointer() == spot; }, 5s));
     user_->wake_keyboard();

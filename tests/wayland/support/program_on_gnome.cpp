@@ -134,14 +134,23 @@ bool ProgramOnGnomeTest::capture_overlay_shows() {
 
 std::optional<Rect> ProgramOnGnomeTest::capture_hint_band() {
     const Frame now = robot_->frame();
-    return now.find({232, 235, 210}, 26, 3000, Rect{0, 0, now.width, 100});
+    return now.find(kCaptureHintColour, kCaptureHintTolerance, 3000, Rect{0, 0, now.width, 100});
 }
 
 bool ProgramOnGnomeTest::capture_overlay_settled() {
-    // Mutter zooms a new window in from its centre; until it stands at full size the hint band
-    // lies lower than the row the overlay draws it on.
-    const auto band = capture_hint_band();
-    return band && band->y == kCaptureHintTop;
+    // Mutter zooms a new window in from its centre; until it stands at full size the hint band's
+    // top edge lies lower than the row the overlay draws it on. The edge is read across the
+    // middle of the monitor, where only the band is: pale pixels of a window below the overlay
+    // (the main window may stand at the top) never fill a whole stretch of a row.
+    const Frame now = robot_->frame();
+    const auto row_of_band = [&](int y) {
+        constexpr int kStretch = 200;
+        return now.find(kCaptureHintColour, kCaptureHintTolerance, kStretch - 10,
+                        Rect{now.width / 2 - kStretch / 2, y, kStretch, 1})
+            .has_value();
+    };
+    return row_of_band(kCaptureHintTop) && row_of_band(kCaptureHintTop + 3) &&
+           !row_of_band(kCaptureHintTop - 1);
 }
 
 std::optional<AccessibleTree::Node> ProgramOnGnomeTest::program_application() {

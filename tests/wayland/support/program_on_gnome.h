@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -82,6 +83,8 @@ protected:
     // Whether the overlay stands at its full size: while the desktop still zooms it in, the
     // pointer's place over it is reported where the growing picture had it.
     bool capture_overlay_settled();
+    // The bounds of the overlay's hint band on the monitor, when it shows.
+    std::optional<Rect> capture_hint_band();
     // The texts of the message box the program shows now, if any (its title, text and buttons).
     std::optional<std::vector<std::string>> program_message();
     // surf.ini holds exactly `bytes`, within the time.
@@ -106,11 +109,11 @@ private:
     // failure: "button", "menu entry").
     ::testing::AssertionResult press_accessible(const std::string& role, const std::string& caption,
                                                 const std::string& called);
-    // The bounds of the overlay's hint band on the monitor, when it shows.
-    std::optional<Rect> capture_hint_band();
-
     // The row the overlay draws its hint band's top edge on.
     static constexpr int kCaptureHintTop = 24;
+    // The band's pale yellow and how far the compositor's shading may shift it.
+    static constexpr std::array<int, 3> kCaptureHintColour{232, 235, 210};
+    static constexpr int kCaptureHintTolerance = 26;
 };
 
 }  // namespace pelmorand::wayland_e2e
