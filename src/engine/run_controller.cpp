@@ -154,7 +154,8 @@ bool RunController::lock_counts() {
 }
 
 bool RunController::within_hours() {
-    return desktop_.local_clock == nullptr ||
+    // Asked at every tick: the local time (a time zone conversion) only when hours are set.
+    return !preferences_.working_hours.enabled || desktop_.local_clock == nullptr ||
            within_working_hours(preferences_.working_hours, desktop_.local_clock->now());
 }
 

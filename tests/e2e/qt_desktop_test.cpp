@@ -237,7 +237,7 @@ TEST_F(QtDesktopTest, FactoryChecksTheSessionAndMakesAWorkingDesktop) {
     EXPECT_EQ(monitor.width, user_.screen_size().x);
     EXPECT_EQ(monitor.height, user_.screen_size().y);
     made.bundle().pointer.move_to({77, 88});
-    EXPECT_EQ(user_.pointer(), (Point{77, 88}));
+    EXPECT_TRUE(wait_until([&] { return user_.pointer() == Point{77, 88}; }, 2s));
 }
 
 }  // namespace

@@ -66,8 +66,10 @@ TEST_P(SetCursorPosTest, MovesTheRealPointerAndReadsItBack) {
     const PointCase& c = GetParam();
     user_->move_pointer(5, 5);
     input_->move_to({c.x, c.y});
+    // The move is sent at once and not waited for: the user's own connection sees it soon.
     const Point expected{c.expected_x, c.expected_y};
-    EXPECT_EQ(user_->pointer(), expected);
+    EXPECT_TRUE(wait_until([&] { return user_->pointer() == expected; }, 2s))
+        << "the pointer stands at " << user_->pointer().x << ", " << user_->pointer().y;
     const ScreenPoint read = input_->position();
     EXPECT_EQ(read.x, c.expected_x);
     EXPECT_EQ(read.y, c.expected_y);
@@ -90,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(X11InputTest, ReadsThePointerWhereTheUserMovedIt) {
     input_->move_to({10, 10});
+    ASSERT_TRUE(wait_until([&] { return user_->pointer() == Point{10, 10}; }, 2s));
     user_->move_pointer(321, 123);
     const ScreenPoint read = input_->position();
     EXPECT_EQ(read.x, 321);
@@ -162,8 +165,9 @@ TEST_F(X11InputTest, LeftClickReachesTheWindowUnderThePointerOnceWithoutMotion) 
     const Point centre = target.centre();
     input_->move_to({centre.x, centre.y});
     input_->left_click();
-    // A right click from the user's side marks the end: once it has arrived, everything the
-    // backend's click produced has arrived too.
+    // The backend's click is sent, not waited for; once it has arrived, a right click from the
+    // user's side marks the end: nothing more of the backend's click may come after it.
+    ASSERT_TRUE(wait_until([&] { return target.events().size() >= 2; }, 5s));
     user_->click(3);
     ASSERT_TRUE(wait_until([&] { return target.events().size() >= 4; }, 5s));
     const std::vector<TargetWindow::ButtonEvent> expected{
@@ -229,7 +233,7 @@ TEST_F(X11InputTest, ItsMotionResetsTheIdleTimeAsRealInput) {
     input_->move_to({200, 200});
     ASSERT_TRUE(wait_until([&] { return user_->idle_ms() >= 600; }, 5s));
     input_->move_to({201, 200});
-    EXPECT_LT(user_->idle_ms(), 500U);
+    EXPECT_TRUE(wait_until([&] { return user_->idle_ms() < 500U; }, 2s));
 }
 
 // Programs that watch raw input (screen savers, presence detectors) see the backend's motion,

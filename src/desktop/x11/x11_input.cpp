@@ -15,6 +15,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "desktop/x11/x11_log.h"
 #include "desktop/x11/x11_monitors.h"
@@ -61,8 +62,9 @@ bool xinput_is_enough(std::pair<int, int> version) {
 // X errors on the program's own connections are recorded for the call that caused them (and
 // logged there) instead of ending the program, as Xlib's default handler would. Errors on other
 // connections (the toolkit's) go to the handler that was installed before.
+constexpr std::size_t kRecordedErrors = 16;  // errors between two round trips; older ones go
 std::mutex own_displays_mutex;
-std::map<Display*, XErrorEvent> own_display_errors;  // the last error of each own connection
+std::map<Display*, std::vector<XErrorEvent>> own_display_errors;  // not yet taken, oldest first
 XErrorHandler previous_error_handler = nullptr;
 
 int on_x_error(Display* display, XErrorEvent* error) {
@@ -70,7 +72,11 @@ int on_x_error(Display* display, XErrorEvent* error) {
         const std::lock_guard<std::mutex> lock(own_displays_mutex);
         const auto own = own_display_errors.find(display);
         if (own != own_display_errors.end()) {
-            own->second = *error;
+            std::vector<XErrorEvent>& errors = own->second;
+            if (errors.size() == kRecordedErrors) {
+                errors.erase(errors.begin());
+            }
+            errors.push_back(*error);
             return 0;
         }
     }
@@ -90,7 +96,7 @@ int on_x_io_error(Display*) {
 
 void register_own_display(Display* display) {
     const std::lock_guard<std::mutex> lock(own_displays_mutex);
-    own_display_errors[display] = XErrorEvent{};
+    own_display_errors[display].clear();
     const XErrorHandler installed = XSetErrorHandler(on_x_error);
     if (installed != on_x_error) {
         previous_error_handler = installed;
@@ -103,33 +109,28 @@ void forget_own_display(Display* display) {
     own_display_errors.erase(display);
 }
 
-// Forgets an error of an earlier, unchecked request, so that it is not blamed on the next call.
-void forget_recorded_error(Display* display) {
+// The errors the server has sent on `display` since the last call, oldest first.
+std::vector<XErrorEvent> take_errors(Display* display) {
     const std::lock_guard<std::mutex> lock(own_displays_mutex);
     const auto own = own_display_errors.find(display);
-    if (own != own_display_errors.end()) {
-        own->second = XErrorEvent{};
-    }
+    return own != own_display_errors.end() ? std::exchange(own->second, {})
+                                           : std::vector<XErrorEvent>{};
 }
 
-// Waits until the server has handled every request sent so far; "" when none of them failed,
-// else the error as a short text ("BadValue (request 132.2)").
-std::string sync_and_take_error(Display* display) {
-    XSync(display, False);
-    XErrorEvent error{};
-    {
-        const std::lock_guard<std::mutex> lock(own_displays_mutex);
-        const auto own = own_display_errors.find(display);
-        if (own == own_display_errors.end() || own->second.error_code == 0) {
-            return "";
-        }
-        error = own->second;
-        own->second = XErrorEvent{};
-    }
+// An error as a short text: "BadValue (request 132.2)".
+std::string error_text(Display* display, const XErrorEvent& error) {
     char name[80] = {};
     XGetErrorText(display, error.error_code, name, sizeof name);
     return std::string(name) + " (request " + std::to_string(error.request_code) + "." +
            std::to_string(error.minor_code) + ")";
+}
+
+// Waits until the server has handled every request sent so far; "" when none of them failed,
+// else the first error as a short text.
+std::string sync_and_take_error(Display* display) {
+    XSync(display, False);
+    const std::vector<XErrorEvent> errors = take_errors(display);
+    return errors.empty() ? "" : error_text(display, errors.front());
 }
 
 // The problem with an opened display, or "".
@@ -245,6 +246,10 @@ void X11Input::start_watching() {
 
 X11Input::~X11Input() {
     if (display_ != nullptr) {
+        if (!unsettled_.empty()) {
+            XSync(display_, False);
+            settle_injections();
+        }
         XCloseDisplay(display_);
         forget_own_display(display_);
     }
@@ -261,6 +266,7 @@ ScreenPoint X11Input::position() {
     unsigned int buttons = 0;
     const bool on_this_screen = XQueryPointer(display_, DefaultRootWindow(display_), &root, &child,
                                               &root_x, &root_y, &window_x, &window_y, &buttons);
+    settle_injections();  // the query was a round trip: every earlier request has its answer
     if (!pointer_read_log_.report_with(on_this_screen, [] {
             return std::string("XQueryPointer: the pointer is on another screen; reading (0, 0)");
         })) {
@@ -275,26 +281,65 @@ void X11Input::move_to(ScreenPoint to) {
     // on the screen, so it goes to the nearest end of the range and the server stops it at the
     // screen's edge.
     const auto to_protocol = [](int32_t v) { return std::clamp<int32_t>(v, -32768, 32767); };
-    forget_recorded_error(display_);
+    const unsigned long first = NextRequest(display_);
     const int sent = XTestFakeMotionEvent(display_, DefaultScreen(display_), to_protocol(to.x),
                                           to_protocol(to.y), CurrentTime);
-    const std::string error = sync_and_take_error(display_);
-    motion_log_.report_with(sent != 0 && error.empty(), [&] {
-        return "XTestFakeMotionEvent to (" + std::to_string(to.x) + ", " + std::to_string(to.y) +
-               ") failed" + (error.empty() ? std::string() : ": " + error);
-    });
+    injected(Injection{Injection::Kind::Motion, first, NextRequest(display_), sent != 0, to});
 }
 
 void X11Input::left_click() {
     drain_read_events();
-    forget_recorded_error(display_);
+    const unsigned long first = NextRequest(display_);
     const int pressed = XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     const int released = XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    const std::string error = sync_and_take_error(display_);
-    click_log_.report_with(pressed != 0 && released != 0 && error.empty(), [&] {
-        return "XTestFakeButtonEvent for a left click failed" +
-               (error.empty() ? std::string() : ": " + error);
-    });
+    injected(Injection{Injection::Kind::Click, first, NextRequest(display_),
+                       pressed != 0 && released != 0, {}});
+}
+
+void X11Input::injected(const Injection& injection) {
+    // Sent now, answered at the next round trip (the next tick's pointer query): the server
+    // handles one connection's requests in order, so that query already sees this move. Waiting
+    // for the server here would cost every tick a second round trip.
+    XFlush(display_);
+    unsettled_.push_back(injection);
+    if (unsettled_.size() >= kMostUnsettled) {
+        // Nothing has read the pointer for a while (clicks without moves): settle them now.
+        XSync(display_, False);
+        settle_injections();
+    }
+}
+
+void X11Input::settle_injections() {
+    if (unsettled_.empty()) {
+        return;
+    }
+    const std::vector<XErrorEvent> errors = take_errors(display_);
+    const unsigned long answered = LastKnownRequestProcessed(display_);
+    std::size_t settled = 0;
+    for (const Injection& injection : unsettled_) {
+        if (injection.end_serial - 1 > answered) {
+            break;  // sent after the last round trip's request
+        }
+        const auto error = std::find_if(errors.begin(), errors.end(), [&](const XErrorEvent& e) {
+            return e.serial >= injection.first_serial && e.serial < injection.end_serial;
+        });
+        const bool ok = injection.sent && error == errors.end();
+        const auto because = [&] {
+            return error == errors.end() ? std::string() : ": " + error_text(display_, *error);
+        };
+        if (injection.kind == Injection::Kind::Motion) {
+            motion_log_.report_with(ok, [&] {
+                return "XTestFakeMotionEvent to (" + std::to_string(injection.to.x) + ", " +
+                       std::to_string(injection.to.y) + ") failed" + because();
+            });
+        } else {
+            click_log_.report_with(ok, [&] {
+                return "XTestFakeButtonEvent for a left click failed" + because();
+            });
+        }
+        ++settled;
+    }
+    unsettled_.erase(unsettled_.begin(), unsettled_.begin() + static_cast<std::ptrdiff_t>(settled));
 }
 
 EnterKeyState X11Input::read() {

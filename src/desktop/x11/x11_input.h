@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,11 +34,12 @@ struct X11SessionCheck {
 X11SessionCheck check_x11_session(const char* display_name = nullptr);
 
 // The program's own X connection for reading and driving the pointer and watching the Enter
-// key. Moves, clicks and reads all go through this one connection and every injection is
-// followed by XSync, so a read never sees a position older than the program's last move and
-// takes it for the user's movement. Every XTest and XInput call is checked; a failure is one line
-// under pelmorand.x11, and an X error on this connection never ends the program. When the display
-// goes away the program ends at once with one line on stderr.
+// key. Moves, clicks and reads all go through this one connection, whose requests the server
+// handles in order, so a read never sees a position older than the program's last move and takes
+// it for the user's movement. An injection is sent at once without waiting for the server; its
+// outcome comes with the next round trip (the next pointer query). Every XTest and XInput call is
+// checked; a failure is one line under pelmorand.x11, and an X error on this connection never
+// ends the program. When the display goes away the program ends at once with one line on stderr.
 class X11Input final : public Pointer, public EnterKey, public Screen {
 public:
     // Opens the connection and selects raw key presses on the root window.
@@ -76,6 +78,20 @@ private:
     void refresh_enter_keycodes();
     bool is_enter_keycode(int keycode) const;
 
+    // An XTest injection sent and not yet answered: its requests' serials [first, end).
+    struct Injection {
+        enum class Kind { Motion, Click } kind;
+        unsigned long first_serial = 0;
+        unsigned long end_serial = 0;
+        bool sent = false;  // Xlib took the requests
+        ScreenPoint to;     // Motion: where to
+    };
+    static constexpr std::size_t kMostUnsettled = 8;
+    // Flushes the injection's requests and remembers it until the server has answered.
+    void injected(const Injection& injection);
+    // Logs the outcome of every injection the server has answered by now (a round trip since).
+    void settle_injections();
+
     _XDisplay* display_ = nullptr;
     int xi_opcode_ = 0;
     std::vector<int> enter_keycodes_;
@@ -85,6 +101,7 @@ private:
     RepeatedCallLog pointer_read_log_;
     RepeatedCallLog motion_log_;
     RepeatedCallLog click_log_;
+    std::vector<Injection> unsettled_;  // oldest first
 };
 
 }  // namespace pelmorand
