@@ -25,7 +25,6 @@ namespace pelmorand {
 // one's reply, since the portal may otherwise reorder them (a press overtaking the move before
 // it).
 class PortalSession final : public QObject, public PortalConnection {
-    Q_OBJECT
 public:
     PortalSession(unsigned remote_desktop_version, PortalAnswers answers);
     ~PortalSession() override;  // closes the session when close() has not

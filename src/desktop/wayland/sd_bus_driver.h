@@ -14,7 +14,6 @@ namespace pelmorand {
 // leave), its next time-out by a single-shot timer, and each wake processes every message in.
 // Callbacks run inside process(); they may send, but not destroy the connection.
 class SdBusDriver final : public QObject {
-    Q_OBJECT
 public:
     // `lost` runs once when the connection fails (the bus went away); nothing is watched after.
     SdBusDriver(sd_bus* bus, std::function<void()> lost);

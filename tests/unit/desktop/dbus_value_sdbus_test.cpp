@@ -37,7 +37,7 @@ std::string text_of(const DBusValue& value) {
 }
 
 // Messages are built on a connection that never reaches a bus: one end of a socket pair.
-class SdBusMessages : public ::testing::Test {
+class DBusValueFromSdBus : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends_), 0);
@@ -65,7 +65,7 @@ protected:
     sd_bus_message* message_ = nullptr;
 };
 
-TEST_F(SdBusMessages, EveryShapeIsReadAsWhatItIs) {
+TEST_F(DBusValueFromSdBus, EveryShapeIsReadAsWhatItIs) {
     const struct {
         const char* name;
         std::function<int(sd_bus_message*)> append;
@@ -111,14 +111,14 @@ TEST_F(SdBusMessages, EveryShapeIsReadAsWhatItIs) {
     }
 }
 
-TEST_F(SdBusMessages, AMessageAtItsEndGivesNoValueAndLeavesTheOldOne) {
+TEST_F(DBusValueFromSdBus, AMessageAtItsEndGivesNoValueAndLeavesTheOldOne) {
     sd_bus_message* m = message([](sd_bus_message*) { return 0; });
     DBusValue value{"u", uint64_t{5}};
     EXPECT_FALSE(read_dbus_value(m, value));
     EXPECT_EQ(text_of(value), "u=5u");
 }
 
-TEST_F(SdBusMessages, ADictionaryIsReadOnlyFromAnArrayOfStringsToVariants) {
+TEST_F(DBusValueFromSdBus, ADictionaryIsReadOnlyFromAnArrayOfStringsToVariants) {
     sd_bus_message* m = message([](sd_bus_message* m) {
         return sd_bus_message_append(m, "a{sv}", 3, "devices", "u", 2u, "restore_token", "s",
                                      "tok", "nested", "v", "i", -4);
