@@ -38,7 +38,9 @@ bool read_basic(sd_bus_message* message, char type, DBusValue& value) {
         case 'd': value = {signature, raw.real}; return true;
         case 's':
         case 'o':
-        case 'g': value = {signature, std::string(raw.text != nullptr ? raw.text : "")}; return true;
+        case 'g':
+            value = {signature, std::string(raw.text != nullptr ? raw.text : "")};
+            return true;
         case 'h': value = {signature, int64_t{-1}}; return true;  // the message keeps the fd
         default: return false;
     }

@@ -93,8 +93,10 @@ void probe_portals(QObject* context, std::function<void(PortalOffer)> answered) 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         PortalOffer offer;
-        offer.problem = QStringLiteral("there is no session bus, so the desktop portals cannot be reached");
-        QTimer::singleShot(0, context, [answered = std::move(answered), offer] { answered(offer); });
+        offer.problem =
+            QStringLiteral("there is no session bus, so the desktop portals cannot be reached");
+        QTimer::singleShot(0, context,
+                           [answered = std::move(answered), offer] { answered(offer); });
         return;
     }
     // The four questions go out together, each with its own time-out, so a portal that never

@@ -8,7 +8,7 @@ namespace pelmorand {
 
 // What the desktop's portals offer for driving and reading the pointer, read once at start.
 struct PortalOffer {
-    QString problem;              // empty when the program can run; else a sentence naming the gap
+    QString problem;  // empty when the program can run; else a sentence naming the gap
     unsigned remote_desktop_version = 0;  // 2 and later can keep the user's grant
     bool mutter_idle_monitor = false;     // org.gnome.Mutter.IdleMonitor answers
 };

@@ -1,14 +1,15 @@
 #include "desktop/wayland/portal_session.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <QAbstractEventDispatcher>
 #include <QLoggingCategory>
 #include <QString>
 #include <QTimer>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <time.h>
-#include <unistd.h>
 
 #include "desktop/linux/dbus_value_sdbus.h"
 
@@ -33,7 +34,7 @@ constexpr uint32_t kPointerDevice = 2;
 constexpr uint32_t kMonitorSource = 1;
 constexpr uint32_t kCursorAsMetadata = 4;
 constexpr uint32_t kPersistUntilRevoked = 2;
-constexpr int32_t kLeftButton = 0x110;  // BTN_LEFT of the Linux input codes
+constexpr int32_t kLeftButton = 0x110;   // BTN_LEFT of the Linux input codes
 constexpr uint64_t kDefaultTimeout = 0;  // sd-bus's own, 25 s, as for any method call
 constexpr uint64_t kNoTimeout = UINT64_MAX;
 constexpr uint64_t kCloseAtExitTimeoutUs = 1000000;
@@ -46,7 +47,8 @@ const std::string kPortalStopped =
 uint64_t monotonic_now_us() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
 // Appends `options` as an a{sv}.
@@ -57,7 +59,9 @@ int append_options(sd_bus_message* message, const std::vector<PortalSession::Opt
             return r;
         }
         switch (option.type) {
-            case 'u': r = sd_bus_message_append(message, "{sv}", option.key, "u", option.number); break;
+            case 'u':
+                r = sd_bus_message_append(message, "{sv}", option.key, "u", option.number);
+                break;
             case 'b':
                 r = sd_bus_message_append(message, "{sv}", option.key, "b",
                                           static_cast<int>(option.number != 0));
@@ -331,16 +335,17 @@ int PortalSession::request_answered(sd_bus_message* signal, void* self, sd_bus_e
 void PortalSession::start(const std::string& restore_token) {
     restore_token_ = restore_token;
     if (bus_ == nullptr) {
-        fail_later("The desktop's portals could not be reached (no session bus), so no run was "
-                   "started.");
+        fail_later(
+            "The desktop's portals could not be reached (no session bus), so no run was "
+            "started.");
         return;
     }
     // A session that is still closing keeps its name: each gets its own.
     static unsigned sessions_asked = 0;
-    call_request(kRemoteDesktop, "CreateSession", {},
-                 {{"session_handle_token", 's', 0,
-                   "pelmorand_session" + std::to_string(++sessions_asked)}},
-                 [this](const DBusDict& results) { created(results); });
+    call_request(
+        kRemoteDesktop, "CreateSession", {},
+        {{"session_handle_token", 's', 0, "pelmorand_session" + std::to_string(++sessions_asked)}},
+        [this](const DBusDict& results) { created(results); });
 }
 
 void PortalSession::created(const DBusDict& results) {
@@ -527,7 +532,7 @@ void PortalSession::send_next_pointer_call() {
     const PointerCall next = pointer_calls_.front();
     pointer_calls_.pop_front();
     sd_bus_message* message = nullptr;
-    const char* method = next.kind == PointerCall::Kind::MoveTo ? "NotifyPointerMotionAbsolute"
+    const char* method = next.kind == PointerCall::Kind::MoveTo   ? "NotifyPointerMotionAbsolute"
                          : next.kind == PointerCall::Kind::MoveBy ? "NotifyPointerMotion"
                                                                   : "NotifyPointerButton";
     int r = sd_bus_message_new_method_call(bus_, &message, kService, kPath, kRemoteDesktop, method);
@@ -563,7 +568,8 @@ int PortalSession::pointer_replied(sd_bus_message* reply, void* self, sd_bus_err
     auto& session = *static_cast<PortalSession*>(self);
     session.pointer_slot_ = sd_bus_slot_unref(session.pointer_slot_);
     if (sd_bus_message_is_method_error(reply, nullptr)) {
-        qCWarning(portal_log) << "pointer call failed:" << QString::fromStdString(error_words(reply));
+        qCWarning(portal_log) << "pointer call failed:"
+                              << QString::fromStdString(error_words(reply));
     }
     session.send_next_pointer_call();
     return 0;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <systemd/sd-bus.h>
+
 #include <QObject>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <systemd/sd-bus.h>
 #include <vector>
 
 #include "desktop/wayland/sd_bus_driver.h"
@@ -76,7 +77,7 @@ private:
     // Sends `message` (taken over) with `replied` for its reply into `slot`; a negative errno
     // when it could not go out.
     int send(sd_bus_message* message, sd_bus_message_handler_t replied, sd_bus_slot** slot,
-              uint64_t timeout_us);
+             uint64_t timeout_us);
 
     unsigned version_;
     PortalAnswers answers_;
@@ -98,8 +99,8 @@ private:
     bool finished_ = false;  // failed or closed: nothing more is sent or answered
     struct PointerCall {
         enum class Kind { MoveTo, MoveBy, Button } kind;
-        double x = 0, y = 0;  // MoveTo: the point; MoveBy: the distance
-        uint32_t pressed = 0; // Button
+        double x = 0, y = 0;   // MoveTo: the point; MoveBy: the distance
+        uint32_t pressed = 0;  // Button
     };
     std::deque<PointerCall> pointer_calls_;
     sd_bus_slot* pointer_slot_ = nullptr;  // the pointer call out, until its reply

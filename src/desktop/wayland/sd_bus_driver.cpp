@@ -1,8 +1,9 @@
 #include "desktop/wayland/sd_bus_driver.h"
 
-#include <algorithm>
 #include <poll.h>
 #include <time.h>
+
+#include <algorithm>
 
 namespace pelmorand {
 namespace {
@@ -10,7 +11,8 @@ namespace {
 uint64_t monotonic_now_us() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <systemd/sd-bus.h>
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
-#include <systemd/sd-bus.h>
 
 namespace pelmorand {
 

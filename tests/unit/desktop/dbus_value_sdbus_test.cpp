@@ -120,8 +120,8 @@ TEST_F(DBusValueFromSdBus, AMessageAtItsEndGivesNoValueAndLeavesTheOldOne) {
 
 TEST_F(DBusValueFromSdBus, ADictionaryIsReadOnlyFromAnArrayOfStringsToVariants) {
     sd_bus_message* m = message([](sd_bus_message* m) {
-        return sd_bus_message_append(m, "a{sv}", 3, "devices", "u", 2u, "restore_token", "s",
-                                     "tok", "nested", "v", "i", -4);
+        return sd_bus_message_append(m, "a{sv}", 3, "devices", "u", 2u, "restore_token", "s", "tok",
+                                     "nested", "v", "i", -4);
     });
     DBusDict dict;
     ASSERT_TRUE(read_dbus_dict(m, dict));

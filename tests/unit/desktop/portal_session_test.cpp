@@ -131,8 +131,8 @@ public:
             return true;
         }
         if (member == refused_method) {
-            bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
-                                              QStringLiteral("not for you")));
+            bus.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("not for you")));
             return true;
         }
         if (member == QLatin1String("OpenPipeWireRemote") && odd_remote) {
