@@ -97,6 +97,8 @@ PortalSession::PortalSession(unsigned remote_desktop_version, PortalAnswers answ
         bus_ = nullptr;
         return;
     }
+    // A lost bus ends the session, never the program.
+    sd_bus_set_exit_on_disconnect(bus_, 0);
     // Request paths name the caller: its unique name without ':' and with '_' for '.'. Learning
     // it waits for the bus daemon's welcome, one local round trip, as any new connection does.
     const char* unique = nullptr;
