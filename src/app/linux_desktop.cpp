@@ -13,7 +13,7 @@
 #include "desktop/wayland/dialog_wording.h"
 #include "desktop/wayland/idle_notify.h"
 #include "desktop/wayland/mutter_idle_monitor.h"
-#include "desktop/wayland/portal_session.h"
+#include "desktop/wayland/portal_probe.h"
 #include "platform/data_folder.h"
 #include "platform/paths.h"
 

@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include "desktop/wayland/start_reply.h"
@@ -107,6 +108,8 @@ public:
     bool answer_elsewhere = false;  // requests answer at a path of the portal's choosing
     QVariantMap start_results;
     uint start_response = 0;  // Start's answer: 0 granted, 1 the user declined, 2 other
+    QString refused_method;   // a request answered with an error instead of its handle
+    bool odd_remote = false;  // OpenPipeWireRemote answers with a string, not a descriptor
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -125,6 +128,15 @@ public:
                 calls_ << message.path() + " Close answered";
             }
             bus.send(message.createReply());
+            return true;
+        }
+        if (member == refused_method) {
+            bus.send(message.createErrorReply(
+                QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), QStringLiteral("not for you")));
+            return true;
+        }
+        if (member == QLatin1String("OpenPipeWireRemote") && odd_remote) {
+            bus.send(message.createReply(QStringLiteral("no descriptor")));
             return true;
         }
         if (member == QLatin1String("OpenPipeWireRemote")) {
@@ -170,10 +182,13 @@ public:
         QVariantMap results;
         uint code = 0;
         if (member == QLatin1String("CreateSession")) {
-            results[QStringLiteral("session_handle")] =
+            const QString session =
                 QStringLiteral("%1/session/%2/%3")
                     .arg(kPath, sender,
                          options.value(QStringLiteral("session_handle_token")).toString());
+            results[QStringLiteral("session_handle")] = session;
+            QMutexLocker lock(&mutex_);
+            session_ = session;
         } else if (member == QLatin1String("Start")) {
             results = start_results;
             code = start_response;
@@ -193,6 +208,10 @@ public:
         QMutexLocker lock(&mutex_);
         return calls_;
     }
+    QString session() const {
+        QMutexLocker lock(&mutex_);
+        return session_;
+    }
     // The pointer calls as they came, each marked when it asked for no reply, and their replies.
     QStringList pointer_calls() const {
         QMutexLocker lock(&mutex_);
@@ -203,6 +222,7 @@ private:
     mutable QMutex mutex_;
     QStringList calls_;
     QStringList pointer_calls_;
+    QString session_;  // the latest session created
     int requests_ = 0;
 };
 
@@ -261,6 +281,8 @@ protected:
         fake().answer_elsewhere = false;
         fake().start_results = {};
         fake().start_response = 0;
+        fake().refused_method.clear();
+        fake().odd_remote = false;
     }
     static FakePortal& fake() { return *PrivateBus::fake_; }
     std::unique_ptr<PortalSession> open_session() {
@@ -414,6 +436,60 @@ TEST_F(PortalSessionTest, PointerCallsGoOutOneAtATimeEachAfterThePreviousReply) 
     EXPECT_TRUE(wait_until([&] { return fake().pointer_calls().size() >= expected.size(); }));
     EXPECT_EQ(fake().pointer_calls().join('\n').toStdString(), expected.join('\n').toStdString());
     session->close(false);
+}
+
+// However the desktop ends or refuses a session, the session machine hears why, once.
+TEST_F(PortalSessionTest, EachWayTheDesktopEndsASessionIsToldWithItsReason) {
+    QDBusConnection portal(QStringLiteral("fake-portal"));
+    const struct {
+        const char* name;
+        std::function<void()> arrange;  // before the session starts
+        std::function<void()> act;      // once it is granted and its stream is asked for
+        const char* why;
+    } rows[] = {
+        {"a request refused with an error",
+         [] { fake().refused_method = QStringLiteral("SelectSources"); }, nullptr,
+         "The desktop refused to start the session for moving the mouse pointer (SelectSources: "
+         "not for you)."},
+        {"the stream's remote not handed over", [] { fake().odd_remote = true; }, nullptr,
+         "The desktop did not hand over the screen stream, so the run was ended."},
+        {"the session closed by the desktop", nullptr,
+         [portal]() mutable {
+             QDBusMessage closed = QDBusMessage::createSignal(
+                 fake().session(), QStringLiteral("org.freedesktop.portal.Session"),
+                 QStringLiteral("Closed"));
+             closed << QVariantMap();
+             portal.send(closed);
+         },
+         "The desktop ended the screen sharing, so the run was ended."},
+        {"the portal's service gone", nullptr,
+         [portal]() mutable { portal.unregisterService(kService); },
+         "The desktop's portal service stopped, so the run was ended. Press RUN to start a new "
+         "one."},
+    };
+    for (const auto& row : rows) {
+        SetUp();
+        started.reset();
+        failed.reset();
+        remote.reset();
+        fake().start_results = documented_start();
+        if (row.arrange) {
+            row.arrange();
+        }
+        auto session = open_session();
+        session->start("");
+        ASSERT_TRUE(wait_until([this] { return started || failed; })) << row.name;
+        if (started) {
+            session->open_remote(57);
+            wait_until([this] { return remote || failed; });
+        }
+        if (row.act) {
+            row.act();
+        }
+        EXPECT_TRUE(wait_until([this] { return failed.has_value(); })) << row.name;
+        EXPECT_EQ(failed.value_or(""), row.why) << row.name;
+        portal.registerService(kService);
+    }
 }
 
 TEST_F(PortalSessionTest, ClosingAtExitHasReachedThePortalWhenItReturns) {
