@@ -6,7 +6,8 @@
 // The robot of the GNOME end-to-end tests answers each portal dialog, then leaves (its own
 // screen stream would cost the compositor as much as the measured one), so during each phase
 // only the measured program and the compositor work. For each phase: the process's CPU share of
-// one core and Mutter's (utime + stime from /proc/PID/stat over the phase), the process's peak
+// one core and Mutter's (their threads' time on a CPU from /proc/PID/task/*/schedstat, in
+// nanoseconds, over the phase), the process's peak
 // resident memory over the phase (VmHWM, reset through /proc/PID/clear_refs when the phase
 // starts) and its resident memory at the end, split as /proc/PID/smaps_rollup does, and any GPU
 // library mapped into it. Run by bench/wayland_benchmark.sh; PELMORAND_BENCH_SECONDS sets the
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
@@ -53,23 +55,25 @@ void pause_for(std::chrono::milliseconds time) {
     wait_until([] { return false; }, time, 100ms);
 }
 
-// utime + stime of a process, in clock ticks; -1 when it is gone.
-long cpu_ticks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t end_of_name = text.rfind(')');
-    if (end_of_name == std::string::npos) {
+// A process's time on a CPU so far, in nanoseconds: the sum over its threads of the first field
+// of /proc/PID/task/TID/schedstat. Clock ticks (utime + stime in /proc/PID/stat, 10 ms each)
+// would read a share of half a percent over 20 s in steps of a tenth of it. -1 when it is gone.
+long long cpu_ns(pid_t pid) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    std::filesystem::directory_iterator thread(tasks, error);
+    if (error) {
         return -1;
     }
-    std::istringstream fields(text.substr(end_of_name + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stol(field);
-        if (i == 15) stime = std::stol(field);
+    long long sum = 0;
+    for (const auto& entry : thread) {
+        std::ifstream in(entry.path() / "schedstat");
+        long long on_cpu = 0;
+        if (in >> on_cpu) {
+            sum += on_cpu;
+        }
     }
-    return utime + stime;
+    return sum;
 }
 
 // A "Name: value kB" line of /proc/PID/status or smaps_rollup, in MiB (summed over every line
@@ -125,18 +129,16 @@ Usage measure(const char* label, pid_t pid, pid_t mutter, int seconds) {
     Usage usage;
     const std::string proc = "/proc/" + std::to_string(pid);
     std::ofstream(proc + "/clear_refs") << "5";  // the peak from here on
-    const long ticks_per_second = sysconf(_SC_CLK_TCK);
     const auto t0 = std::chrono::steady_clock::now();
-    const long c0 = cpu_ticks(pid);
-    const long m0 = cpu_ticks(mutter);
+    const long long c0 = cpu_ns(pid);
+    const long long m0 = cpu_ns(mutter);
     pause_for(std::chrono::seconds(seconds));
-    const long c1 = cpu_ticks(pid);
-    const long m1 = cpu_ticks(mutter);
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    usage.cpu = 100.0 * static_cast<double>(c1 - c0) / static_cast<double>(ticks_per_second) / wall;
-    usage.mutter =
-        100.0 * static_cast<double>(m1 - m0) / static_cast<double>(ticks_per_second) / wall;
+    const long long c1 = cpu_ns(pid);
+    const long long m1 = cpu_ns(mutter);
+    const double wall_ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    usage.cpu = 100.0 * static_cast<double>(c1 - c0) / wall_ns;
+    usage.mutter = 100.0 * static_cast<double>(m1 - m0) / wall_ns;
     usage.peak = kib_lines_mib(proc + "/status", "VmHWM:");
     usage.resident = kib_lines_mib(proc + "/status", "VmRSS:");
     usage.private_mib = kib_lines_mib(proc + "/smaps_rollup", "Private_");
@@ -149,7 +151,7 @@ Usage measure(const char* label, pid_t pid, pid_t mutter, int seconds) {
 
 void report(const char* label, const Usage& u) {
     std::printf(
-        "RESULT %-10s cpu %.2f %% mutter %.2f %% peak %.1f MiB resident %.1f MiB "
+        "RESULT %-10s cpu %.3f %% mutter %.2f %% peak %.1f MiB resident %.1f MiB "
         "private/shared/anonymous %.1f/%.1f/%.1f MiB gpu-libraries %s\n",
         label, u.cpu, u.mutter, u.peak, u.resident, u.private_mib, u.shared_mib, u.anonymous,
         u.gpu.c_str());
