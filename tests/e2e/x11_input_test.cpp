@@ -265,8 +265,9 @@ TEST(X11SessionCheckTest, TheTestDisplayOffersEverything) {
     X11Input input(std::move(check.connection));
     XDisplay user;
     input.move_to({210, 120});
-    EXPECT_EQ(user.pointer().x, 210);
-    EXPECT_EQ(user.pointer().y, 120);
+    // The move is sent without waiting; another connection sees it once the server has read it.
+    EXPECT_TRUE(wait_until([&] { return user.pointer() == Point{210, 120}; }, 2s))
+        << "the pointer is at " << user.pointer().x << "," << user.pointer().y;
     user.move_pointer(321, 123);
     EXPECT_EQ(input.position().x, 321);
     EXPECT_EQ(input.position().y, 123);

@@ -247,17 +247,26 @@ TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
     ASSERT_TRUE(press_control(layout::Role::PositionButton, 2));
     ASSERT_TRUE(wait_until([&] { return capture_overlay_shows(); }, 10s))
         << "no overlay with its hint came up";
+    // The user points once the overlay stands still: a pointer that comes to rest while the
+    // desktop still zooms the new window in is reported where the growing picture had it.
+    const std::optional<Frame> overlaid = capture_overlay_at_rest(12s);
+    if (!overlaid) {
+        const Frame last = robot_->fresh_frame();
+        last.save_ppm("/tmp/pelmorand-wayland-overlay-unsettled.ppm");
+        FAIL() << "the overlay's hint never came to rest at the top of the monitor (its band: "
+               << describe(capture_hint_band(last).value_or(Rect{}))
+               << "; picture in /tmp/pelmorand-wayland-overlay-unsettled.ppm)";
+    }
     // The user must see what to point at: below its hint, the overlay only tints the desktop
     // (the empty desktop's part of the monitor is compared; the compositor may shade the main
     // window, which has lost the focus).
-    const Frame overlaid = robot_->frame();
     long desktop_pixels = 0;
     long hidden = 0;
-    for (int y = 100; y < overlaid.height; ++y) {
-        for (int x = 0; x < overlaid.width; ++x) {
+    for (int y = 100; y < overlaid->height; ++y) {
+        for (int x = 0; x < overlaid->width; ++x) {
             const auto was = before.rgb(x, y);
             const auto empty = desktop_.rgb(x, y);
-            const auto now = overlaid.rgb(x, y);
+            const auto now = overlaid->rgb(x, y);
             bool desktop_there = true;
             bool changed = false;
             for (int c = 0; c < 3; ++c) {
@@ -273,15 +282,7 @@ TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
         << hidden << " of " << desktop_pixels << " pixels of the desktop changed under the "
         << "overlay: it hides the desktop";
     if (HasFailure()) {
-        overlaid.save_ppm("/tmp/pelmorand-wayland-overlay.ppm");
-    }
-    // The user points once the overlay stands still: a pointer that comes to rest while the
-    // desktop still zooms the new window in is reported where the growing picture had it.
-    if (!wait_until([&] { return capture_overlay_settled(); }, 10s)) {
-        robot_->frame().save_ppm("/tmp/pelmorand-wayland-overlay-unsettled.ppm");
-        FAIL() << "the overlay's hint never came to rest at the top of the monitor (its band: "
-               << describe(capture_hint_band().value_or(Rect{}))
-               << "; picture in /tmp/pelmorand-wayland-overlay-unsettled.ppm)";
+        overlaid->save_ppm("/tmp/pelmorand-wayland-overlay.ppm");
     }
     user_->move_to(spot);
     ASSERT_TRUE(wait_until([&] { return robot_->pointer() == spot; }, 5s));

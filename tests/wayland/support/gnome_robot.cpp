@@ -476,6 +476,11 @@ Frame GnomeRobot::frame() const {
     return impl_->reader.frame;
 }
 
+Frame GnomeRobot::fresh_frame() const {
+    const GnomeRobot recorder(/*watch=*/true);
+    return recorder.frame();
+}
+
 std::optional<Frame> GnomeRobot::settled_frame(std::chrono::milliseconds within,
                                                int tolerance) const {
     // The looks are 300 ms apart from the first one on: the first check of a wait comes at once,

@@ -116,6 +116,11 @@ public:
     std::optional<Point> pointer() const;
     // The newest picture of the monitor.
     Frame frame() const;
+    // The monitor as it is now, from a recording started for it. Mutter sends a picture only
+    // where something was redrawn, and under load the last step of an animation may never reach
+    // the stream: its newest picture then stays a step behind the screen until the next redraw.
+    // A new recording begins with the whole monitor. Costs a screencast session (some 100 ms).
+    Frame fresh_frame() const;
     // The picture once it has stopped changing (two looks 300 ms apart agree within
     // `tolerance`); nothing when it keeps changing for `within`.
     std::optional<Frame> settled_frame(std::chrono::milliseconds within, int tolerance = 12) const;

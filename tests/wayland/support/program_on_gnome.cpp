@@ -1,6 +1,7 @@
 #include "tests/wayland/support/program_on_gnome.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -129,28 +130,59 @@ bool ProgramOnGnomeTest::capture_overlay_shows() {
     // whatever lies under it shifts its colour only a little, but the compositor may shade the
     // whole window a little too (seen as (222, 226, 205) on a loaded machine). The window's grey
     // and white stay outside this range by their blue.
-    return capture_hint_band().has_value();
+    return capture_hint_band(robot_->frame()).has_value();
 }
 
-std::optional<Rect> ProgramOnGnomeTest::capture_hint_band() {
-    const Frame now = robot_->frame();
-    return now.find(kCaptureHintColour, kCaptureHintTolerance, 3000, Rect{0, 0, now.width, 100});
+std::optional<Rect> ProgramOnGnomeTest::capture_hint_band(const Frame& picture) {
+    return picture.find(kCaptureHintColour, kCaptureHintTolerance, 3000,
+                        Rect{0, 0, picture.width, 100});
 }
 
-bool ProgramOnGnomeTest::capture_overlay_settled() {
+bool ProgramOnGnomeTest::capture_overlay_settled(const Frame& picture) {
     // Mutter zooms a new window in from its centre; until it stands at full size the hint band's
     // top edge lies lower than the row the overlay draws it on. The edge is read across the
     // middle of the monitor, where only the band is: pale pixels of a window below the overlay
     // (the main window may stand at the top) never fill a whole stretch of a row.
-    const Frame now = robot_->frame();
     const auto row_of_band = [&](int y) {
         constexpr int kStretch = 200;
-        return now.find(kCaptureHintColour, kCaptureHintTolerance, kStretch - 10,
-                        Rect{now.width / 2 - kStretch / 2, y, kStretch, 1})
+        return picture
+            .find(kCaptureHintColour, kCaptureHintTolerance, kStretch - 10,
+                  Rect{picture.width / 2 - kStretch / 2, y, kStretch, 1})
             .has_value();
     };
     return row_of_band(kCaptureHintTop) && row_of_band(kCaptureHintTop + 3) &&
            !row_of_band(kCaptureHintTop - 1);
+}
+
+std::optional<Frame> ProgramOnGnomeTest::capture_overlay_at_rest(
+    std::chrono::milliseconds within) {
+    // The stream's newest picture, looked at often, for the first half of the time. Under load
+    // the stream may keep showing a step of the zoom that the screen has long left behind (the
+    // last step's picture never sent, nothing redrawn after it): a new recording shows the
+    // screen as it is.
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    std::optional<Frame> at_rest;
+    wait_until(
+        [&] {
+            Frame now = robot_->frame();
+            if (!capture_overlay_settled(now)) {
+                return false;
+            }
+            at_rest = std::move(now);
+            return true;
+        },
+        within / 2);
+    while (!at_rest && std::chrono::steady_clock::now() < deadline) {
+        Frame fresh = robot_->fresh_frame();
+        if (capture_overlay_settled(fresh)) {
+            std::fprintf(stderr, "the overlay stood at rest in a new recording only: the stream's "
+                                 "newest picture was a step behind the screen\n");
+            at_rest = std::move(fresh);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    }
+    return at_rest;
 }
 
 std::optional<AccessibleTree::Node> ProgramOnGnomeTest::program_application() {

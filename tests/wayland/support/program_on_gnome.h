@@ -80,11 +80,14 @@ protected:
         std::chrono::milliseconds within = std::chrono::seconds(20));
     // Whether the capture's overlay shows its one-line hint at the top of the monitor.
     bool capture_overlay_shows();
-    // Whether the overlay stands at its full size: while the desktop still zooms it in, the
-    // pointer's place over it is reported where the growing picture had it.
-    bool capture_overlay_settled();
-    // The bounds of the overlay's hint band on the monitor, when it shows.
-    std::optional<Rect> capture_hint_band();
+    // The monitor's picture once the overlay stands at its full size: while the desktop still
+    // zooms it in, the pointer's place over it is reported where the growing picture had it.
+    // Nothing when it does not come to rest within the time.
+    std::optional<Frame> capture_overlay_at_rest(std::chrono::milliseconds within);
+    // Whether `picture` shows the overlay's hint band at its place at the top of the monitor.
+    static bool capture_overlay_settled(const Frame& picture);
+    // The bounds of the overlay's hint band in `picture`, when it shows.
+    static std::optional<Rect> capture_hint_band(const Frame& picture);
     // The texts of the message box the program shows now, if any (its title, text and buttons).
     std::optional<std::vector<std::string>> program_message();
     // surf.ini holds exactly `bytes`, within the time.
