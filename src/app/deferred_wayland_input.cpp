@@ -62,9 +62,10 @@ std::optional<std::string> DeferredWaylandInput::waiting_for_desktop() {
     return "Waiting for the desktop's portals to say what they offer (at most 10 seconds).";
 }
 
-void DeferredWaylandInput::pointed_and_pressed(QScreen* screen, double local_x, double local_y) {
+void DeferredWaylandInput::pointed_and_pressed(QScreen* screen, double local_x, double local_y,
+                                               int window_width, int window_height) {
     if (input_) {
-        input_->pointed_and_pressed(screen, local_x, local_y);
+        input_->pointed_and_pressed(screen, local_x, local_y, window_width, window_height);
     }
 }
 

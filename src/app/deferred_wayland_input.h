@@ -39,7 +39,8 @@ public:
     std::optional<double> idle_seconds() override;
     std::optional<std::string> waiting_for_desktop() override;
 
-    void pointed_and_pressed(QScreen* screen, double local_x, double local_y);
+    void pointed_and_pressed(QScreen* screen, double local_x, double local_y, int window_width,
+                             int window_height);
     QScreen* capture_screen() const;
 
 private:

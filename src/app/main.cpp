@@ -211,8 +211,10 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(window.windowIcon());
     if (pelmorand::DeferredWaylandInput* wayland = desktop->wayland()) {
         window.use_capture_overlay([wayland] { return wayland->capture_screen(); },
-                                   [wayland](QScreen* screen, QPointF at) {
-                                       wayland->pointed_and_pressed(screen, at.x(), at.y());
+                                   [wayland](QScreen* screen, QPointF at, QSize window) {
+                                       wayland->pointed_and_pressed(screen, at.x(), at.y(),
+                                                                    window.width(),
+                                                                    window.height());
                                    });
     }
     single_instance.on_activation([&window] { bring_to_front(window); });

@@ -424,9 +424,11 @@ void MainWindowTest::the_pointing_overlay_captures_with_enter_or_a_click_and_esc
     QVERIFY(ui_->show());
     ui_->model.state().info_window_hidden = 1;
     QPointF pointed(-1, -1);
+    QSize pointed_on;
     ui_->view.use_capture_overlay([] { return QGuiApplication::primaryScreen(); },
-                                  [this, &pointed](QScreen*, QPointF at) {
+                                  [this, &pointed, &pointed_on](QScreen*, QPointF at, QSize on) {
                                       pointed = at;
+                                      pointed_on = on;
                                       // What the Wayland backend does with the point.
                                       ui_->desktop.cursor = {static_cast<int32_t>(at.x()),
                                                              static_cast<int32_t>(at.y())};
@@ -453,6 +455,7 @@ void MainWindowTest::the_pointing_overlay_captures_with_enter_or_a_click_and_esc
     QCoreApplication::sendEvent(overlay, &motion);
     QTest::keyClick(overlay, Qt::Key_Return);
     QCOMPARE(pointed, QPointF(300, 200));
+    QCOMPARE(pointed_on, overlay->size());  // what the desktop needs to place a maximised window
     QVERIFY(!overlay->isVisible());
     QVERIFY(!ui_->model.controls().capture_poll.enabled);
     QCOMPARE(ui_->model.state().click_x[2], 300);

@@ -9,6 +9,7 @@
 
 #include "desktop/wayland/cursor_stream.h"
 #include "desktop/wayland/portal_session.h"
+#include "desktop/wayland/work_area.h"
 
 namespace pelmorand {
 namespace {
@@ -24,7 +25,7 @@ constexpr int kWatchdogMs = 1000;
 WaylandInput::WaylandInput(unsigned remote_desktop_version, PortalDesktop desktop,
                            std::string grant_file, std::function<void()> tell_first,
                            std::unique_ptr<IdleTimeSource> idle_time)
-    : idle_time_(std::move(idle_time)) {
+    : idle_time_(std::move(idle_time)), desktop_(desktop) {
     clock_.start();
     SessionMachine::Parts parts;
     parts.remote_desktop_version = remote_desktop_version;
@@ -88,11 +89,21 @@ void WaylandInput::pointed_and_pressed(ScreenPoint at) {
     enter_pressed_ = true;
 }
 
-void WaylandInput::pointed_and_pressed(QScreen* screen, double local_x, double local_y) {
+void WaylandInput::pointed_and_pressed(QScreen* screen, double local_x, double local_y,
+                                       int window_width, int window_height) {
     if (screen == nullptr) {
         return;
     }
     const QRect area = screen->geometry();
+    const LogicalOffset corner = maximised_window_corner(
+        desktop_, {double(area.width()), double(area.height())},
+        {double(window_width), double(window_height)});
+    if (corner.x != 0 || corner.y != 0) {
+        qCInfo(wayland_log, "the overlay stands %gx%g after the desktop's panels", corner.x,
+               corner.y);
+    }
+    local_x += corner.x;
+    local_y += corner.y;
     const std::optional<SharedMonitor>& monitor = session_->monitor();
     // On the shared monitor the stream's scale maps it, as it maps the pointer's reports.
     const double scale = monitor && shared_screen_ == screen ? monitor->scale()

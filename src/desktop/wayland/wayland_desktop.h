@@ -58,8 +58,10 @@ public:
 
     // The user pointed at `at` on the overlay and pressed Enter or clicked.
     void pointed_and_pressed(ScreenPoint at);
-    // The same for a point in `screen`'s logical pixels from its corner.
-    void pointed_and_pressed(QScreen* screen, double local_x, double local_y);
+    // The same for a point in logical pixels from the corner of a window maximised on `screen`
+    // whose size is `window_width` x `window_height`.
+    void pointed_and_pressed(QScreen* screen, double local_x, double local_y, int window_width,
+                             int window_height);
     // The screen a capture overlay belongs on: the shared monitor's, else the primary one.
     QScreen* capture_screen() const;
 
@@ -67,6 +69,7 @@ private:
     double now() const;
 
     std::unique_ptr<IdleTimeSource> idle_time_;
+    PortalDesktop desktop_;
     QElapsedTimer clock_;
     QTimer watchdog_;  // while a session is on: a picture agreed in time, reports still coming
     QPointer<QScreen> shared_screen_;

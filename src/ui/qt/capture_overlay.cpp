@@ -112,7 +112,7 @@ void CaptureOverlay::point_at(QPointF local) {
     QScreen* on = screen() != nullptr ? screen() : screen_;
     hide();
     if (hooks_.pointed && on != nullptr) {
-        hooks_.pointed(on, local);
+        hooks_.pointed(on, local, size());
     }
 }
 

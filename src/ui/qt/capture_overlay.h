@@ -15,7 +15,9 @@ class CaptureOverlay final : public QWidget {
 public:
     struct Hooks {
         std::function<QScreen*()> screen;                     // the monitor to cover
-        std::function<void(QScreen*, QPointF)> pointed;        // where, in the screen's logical pixels
+        // Where, in logical pixels from the window's corner, and the window's own size (a
+        // maximised window may stand after the desktop's panels).
+        std::function<void(QScreen*, QPointF, QSize)> pointed;
         std::function<void()> cancelled;
     };
     explicit CaptureOverlay(Hooks hooks);

@@ -44,7 +44,7 @@ public:
     // Where the global Enter key cannot be read (Wayland): a capture is made on a pointing
     // overlay, whose point goes to `pointed` before the capture's poll runs.
     void use_capture_overlay(std::function<QScreen*()> screen,
-                             std::function<void(QScreen*, QPointF)> pointed);
+                             std::function<void(QScreen*, QPointF, QSize)> pointed);
     // What the Program menu's "Preferences…" opens.
     void on_preferences(std::function<void()> show_preferences) {
         show_preferences_ = std::move(show_preferences);
