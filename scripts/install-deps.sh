@@ -2,8 +2,9 @@
 # Installs every Debian package the build, the program and the tests need, or only the packages
 # named as arguments (e.g. scripts/build-windows.sh passes the cross-build's), or with
 # --wayland-session those of the end-to-end tests on a headless GNOME session
-# (scripts/with-gnome-session.sh), or with --kde-session those of the on-demand KDE Plasma session
-# (scripts/with-kde-session.sh). Safe to run again.
+# (scripts/with-gnome-session.sh), with --gnome-shell GNOME Shell for that session's --shell, or
+# with --kde-session those of the on-demand KDE Plasma session (scripts/with-kde-session.sh).
+# Safe to run again.
 set -euo pipefail
 
 packages=(
@@ -41,6 +42,11 @@ wayland_session=(
   # the stand-in portal that answers slowly (tests/e2e/stand-ins/slow_portal.py)
   python3-gi
 )
+gnome_shell=(
+  # the capture below GNOME's top bar (scripts/with-gnome-session.sh --shell), on top of the
+  # session's packages
+  gnome-shell
+)
 kde_session=(
   # the on-demand KDE Plasma 6 session (scripts/with-kde-session.sh, in a newer release's root):
   # KWin, the media server, the real portal with its KDE backend, the bus, the accessibility bus
@@ -49,6 +55,8 @@ kde_session=(
 )
 if [ "${1:-}" = --wayland-session ]; then
   packages=("${wayland_session[@]}")
+elif [ "${1:-}" = --gnome-shell ]; then
+  packages=("${gnome_shell[@]}")
 elif [ "${1:-}" = --kde-session ]; then
   packages=("${kde_session[@]}")
 elif (($#)); then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit and widget tests, end-to-end tests on a private
-# X server, end-to-end tests on a private headless GNOME session (Wayland), the Debian package built, checked and its installed program run on a private X
+# X server, end-to-end tests on a private headless GNOME session (Wayland) and a capture on
+# headless GNOME Shell, the Debian package built, checked and its installed program run on a private X
 # server, in a minimal Debian 13 root (scripts/test-release.sh trixie) the Debian package built
 # there with its unit and widget tests, installed with apt-get and the GNOME 48 end-to-end tests
 # run on it, the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -114,7 +115,8 @@ summary() {
     done
     # The headless GNOME session's own logs end here too: a compositor or portal that failed says so.
     if [[ " ${failed_stages[*]} " == *GNOME* || " ${failed_stages[*]} " == *"Debian 13"* ]]; then
-      for session_log in "$logs"/gnome-session/*.log "$logs"/gnome-session-trixie/*.log; do
+      for session_log in "$logs"/gnome-session/*.log "$logs"/gnome-shell-session/*.log \
+                         "$logs"/gnome-session-trixie/*.log; do
         [ -s "$session_log" ] || continue
         echo "  last lines of $(basename "$session_log"):"
         tail -12 "$session_log" | cut -c1-240 | sed 's/^/    /'
@@ -198,6 +200,18 @@ if bash scripts/install-deps.sh --wayland-session &&
     fail "end-to-end tests on GNOME" gnome.log
 else
   fail "end-to-end tests on GNOME: packages or build"
+fi
+
+stage "a capture below GNOME Shell's top bar (headless GNOME Shell)"
+# The same session with GNOME Shell in place of bare mutter: a maximised window starts below the
+# top bar there. The build above has the case.
+if bash scripts/install-deps.sh --gnome-shell; then
+  GNOME_SESSION_LOGS=$logs/gnome-shell-session logged gnome-shell.log \
+    bash scripts/with-gnome-session.sh --shell ctest --test-dir build -L gnome-shell \
+      --output-on-failure ||
+    fail "a capture on GNOME Shell" gnome-shell.log
+else
+  fail "a capture on GNOME Shell: packages"
 fi
 
 stage "Debian package: build, lintian, desktop-file-validate, appstreamcli; installed program on Xvfb"

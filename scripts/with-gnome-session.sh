@@ -3,12 +3,18 @@
 # whatever the command's outcome; the command's exit status is this script's.
 #   scripts/with-gnome-session.sh ctest --test-dir build -L wayland --output-on-failure
 #   scripts/with-gnome-session.sh bash          (a shell inside the session, for manual runs)
+#   scripts/with-gnome-session.sh --shell ctest --test-dir build -L gnome-shell --output-on-failure
 # The session: its own XDG_RUNTIME_DIR (and config, data and cache folders inside it), its own
 # D-Bus session bus (dbus-run-session), PipeWire with a silent null sink, WirePlumber, and
 # `mutter --headless --wayland --no-x11` with one virtual monitor; the real xdg-desktop-portal and
 # xdg-desktop-portal-gnome start on the bus when first called (XDG_CURRENT_DESKTOP=GNOME).
 # The command sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS and
 # PELMORAND_GNOME_SESSION=1; DISPLAY is unset. Mutter's ResetIdletime is enabled.
+# --shell: GNOME Shell (`gnome-shell --headless`, unsafe mode for the tests' Eval) in place of
+# bare mutter, so the desktop has its top bar; a private bus stands in for the system bus it
+# insists on (logind and the rest then simply do not answer); the overview it opens with and
+# its notification banners are put away before the command runs, which also sees
+# PELMORAND_GNOME_SHELL=1.
 #   GNOME_SESSION_MONITOR   the virtual monitor's size (default 1280x1024)
 #   GNOME_SESSION_LOGS      a folder that receives the session's logs (default: thrown away)
 # Every process of the session is ended by its own id: first those this script started, then
@@ -38,8 +44,18 @@ if [ "${1:-}" = --inside-bus ]; then
   started+=($!)
   wait_for 15 test -S "$XDG_RUNTIME_DIR/pulse/native" ||
     { echo "with-gnome-session: pipewire-pulse did not start" >&2; exit 1; }
+  compositor=(mutter --headless --wayland --no-x11)
+  if [ "${PELMORAND_GNOME_SHELL:-}" = 1 ]; then
+    dbus-daemon --session --nofork --address="unix:path=$XDG_RUNTIME_DIR/system_bus_socket" \
+      >"$logs/system-bus.log" 2>&1 &
+    started+=($!)
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/system_bus_socket"
+    wait_for 15 test -S "$XDG_RUNTIME_DIR/system_bus_socket" ||
+      { echo "with-gnome-session: the stand-in system bus did not start" >&2; exit 1; }
+    compositor=(gnome-shell --headless --wayland --no-x11 --unsafe-mode)
+  fi
   # The bus-activated portal and audio clients started from here on inherit these.
-  MUTTER_DEBUG_RESET_IDLETIME=1 mutter --headless --wayland --no-x11 \
+  MUTTER_DEBUG_RESET_IDLETIME=1 "${compositor[@]}" \
     --wayland-display "$WAYLAND_DISPLAY" \
     --virtual-monitor "${GNOME_SESSION_MONITOR:-1280x1024}" >"$logs/mutter.log" 2>&1 &
   started+=($!)
@@ -50,6 +66,21 @@ if [ "${1:-}" = --inside-bus ]; then
     { echo "with-gnome-session: mutter's D-Bus services did not appear" >&2;
       cat "$logs/mutter.log" >&2; exit 1; }
   check_pipewire_and_wireplumber with-gnome-session "$logs" || exit 1
+  if [ "${PELMORAND_GNOME_SHELL:-}" = 1 ]; then
+    # The desktop as a user finds it once logged in: no overview (the shell opens it when its
+    # start-up ends), no banner over the top.
+    shell_shows_the_desktop() {
+      gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.gnome.Shell.Eval \
+        'Main.messageTray.bannerBlocked = true;
+         if (!Main.layoutManager._startingUp) Main.overview.hide();
+         !Main.layoutManager._startingUp && !Main.overview.visible' |
+        grep -q "(true, 'true')"
+    }
+    wait_for 30 shell_shows_the_desktop ||
+      { echo "with-gnome-session: GNOME Shell did not leave its overview" >&2;
+        cat "$logs/mutter.log" >&2; exit 1; }
+  fi
 
   set +e
   "$@"
@@ -58,10 +89,18 @@ if [ "${1:-}" = --inside-bus ]; then
   exit "$status"
 fi
 
-[ $# -gt 0 ] || { echo "usage: $0 COMMAND [ARGS...]" >&2; exit 2; }
-for tool in dbus-run-session pipewire pipewire-pulse wireplumber mutter pw-cli dbus-send; do
+shell=0
+if [ "${1:-}" = --shell ]; then
+  shell=1
+  shift
+fi
+[ $# -gt 0 ] || { echo "usage: $0 [--shell] COMMAND [ARGS...]" >&2; exit 2; }
+compositor=mutter
+((shell)) && compositor=gnome-shell
+for tool in dbus-run-session pipewire pipewire-pulse wireplumber "$compositor" pw-cli dbus-send gdbus; do
   command -v "$tool" >/dev/null ||
-    { echo "with-gnome-session: $tool is missing (bash scripts/install-deps.sh --wayland)" >&2; exit 1; }
+    { echo "with-gnome-session: $tool is missing (bash scripts/install-deps.sh --wayland-session$(
+        ((shell)) && echo ' and --gnome-shell'))" >&2; exit 1; }
 done
 
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/pelmorand-gnome.XXXXXX")
@@ -90,7 +129,7 @@ env -u DISPLAY -u WAYLAND_SOCKET -u DBUS_SESSION_BUS_ADDRESS -u SESSION_MANAGER 
   XDG_CACHE_HOME="$runtime/cache" XDG_STATE_HOME="$runtime/state" \
   XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland XDG_SESSION_DESKTOP=gnome \
   WAYLAND_DISPLAY=wayland-0 GDK_BACKEND=wayland QT_QPA_PLATFORM=wayland \
-  GSETTINGS_BACKEND=memory PELMORAND_GNOME_SESSION=1 \
+  GSETTINGS_BACKEND=memory PELMORAND_GNOME_SESSION=1 PELMORAND_GNOME_SHELL="$shell" \
   dbus-run-session -- bash "$here/with-gnome-session.sh" --inside-bus "$@"
 status=$?
 set -e

@@ -240,65 +240,7 @@ TEST_F(ProgramOnGnomeTest, ARunClicksAWaylandWindowAtTheCapturedPositions) {
 }
 
 TEST_F(ProgramOnGnomeTest, ACaptureOnTheOverlayStoresThePointedPosition) {
-    given_settings({.autorun_disabled = true, .info_window_hidden = true});
-    start_and_wait_for_window();
-    const Point spot{1100, 850};
-    const Frame before = robot_->frame();
-    ASSERT_TRUE(press_control(layout::Role::PositionButton, 2));
-    ASSERT_TRUE(wait_until([&] { return capture_overlay_shows(); }, 10s))
-        << "no overlay with its hint came up";
-    // The user points once the overlay stands still: a pointer that comes to rest while the
-    // desktop still zooms the new window in is reported where the growing picture had it.
-    const std::optional<Frame> overlaid = capture_overlay_at_rest(12s);
-    if (!overlaid) {
-        const Frame last = robot_->fresh_frame();
-        last.save_ppm("/tmp/pelmorand-wayland-overlay-unsettled.ppm");
-        FAIL() << "the overlay's hint never came to rest at the top of the monitor (its band: "
-               << describe(capture_hint_band(last).value_or(Rect{}))
-               << "; picture in /tmp/pelmorand-wayland-overlay-unsettled.ppm)";
-    }
-    // The user must see what to point at: below its hint, the overlay only tints the desktop
-    // (the empty desktop's part of the monitor is compared; the compositor may shade the main
-    // window, which has lost the focus).
-    long desktop_pixels = 0;
-    long hidden = 0;
-    for (int y = 100; y < overlaid->height; ++y) {
-        for (int x = 0; x < overlaid->width; ++x) {
-            const auto was = before.rgb(x, y);
-            const auto empty = desktop_.rgb(x, y);
-            const auto now = overlaid->rgb(x, y);
-            bool desktop_there = true;
-            bool changed = false;
-            for (int c = 0; c < 3; ++c) {
-                desktop_there = desktop_there && std::abs(was[c] - empty[c]) <= 4;
-                changed = changed || std::abs(now[c] - was[c]) > 24;
-            }
-            desktop_pixels += desktop_there ? 1 : 0;
-            hidden += desktop_there && changed ? 1 : 0;
-        }
-    }
-    ASSERT_GT(desktop_pixels, 500000L) << "the main window covers most of the monitor";
-    EXPECT_LT(hidden, desktop_pixels / 100)
-        << hidden << " of " << desktop_pixels << " pixels of the desktop changed under the "
-        << "overlay: it hides the desktop";
-    if (HasFailure()) {
-        overlaid->save_ppm("/tmp/pelmorand-wayland-overlay.ppm");
-    }
-    user_->move_to(spot);
-    ASSERT_TRUE(wait_until([&] { return robot_->pointer() == spot; }, 5s));
-    user_->wake_keyboard();
-    // Enter; a person who sees the overlay stay presses it once more. (A second Enter after the
-    // overlay has gone would land in the main window.)
-    user_->tap_key(kKeyReturn);
-    if (!wait_until([&] { return !capture_overlay_shows(); }, 3s)) {
-        user_->tap_key(kKeyReturn);
-    }
-    ASSERT_TRUE(wait_until([&] { return !capture_overlay_shows(); }, 10s))
-        << "Enter on the overlay did not end the capture";
-    ASSERT_TRUE(main_window_appears(10s));
-    ASSERT_TRUE(choose_save_options());
-    EXPECT_TRUE(settings_saved_as(e2e::surf_ini_bytes(
-        {.positions = {{2, spot}}, .autorun_disabled = true, .info_window_hidden = true})));
+    capture_on_the_overlay_stores_the_pointed_position();
 }
 
 TEST_F(ProgramOnGnomeTest, TheHelpEntryBringsBackTheHelpWindowTheUserMinimised) {

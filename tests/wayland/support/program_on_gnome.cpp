@@ -1,5 +1,8 @@
 #include "tests/wayland/support/program_on_gnome.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +10,7 @@
 
 #include "tests/wayland/support/portal_dialog.h"
 #include "tests/wayland/support/program_accessibility.h"
+#include "tests/wayland/support/window_pictures.h"
 
 namespace pelmorand::wayland_e2e {
 
@@ -16,6 +20,27 @@ using ::testing::AssertionResult;
 using ::testing::AssertionSuccess;
 
 namespace {
+
+// In a GNOME Shell session (scripts/with-gnome-session.sh --shell): the top of the primary
+// monitor's work area, which the top bar ends, asked of the shell itself; 0 without a shell.
+int work_area_top() {
+    const char* shell = std::getenv("PELMORAND_GNOME_SHELL");
+    if (shell == nullptr || std::string(shell) != "1") {
+        return 0;
+    }
+    QDBusMessage eval = QDBusMessage::createMethodCall(
+        "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval");
+    eval << QString("Main.layoutManager.getWorkAreaForMonitor(Main.layoutManager.primaryIndex).y");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(eval, QDBus::Block, 10000);
+    const QList<QVariant> answer = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || answer.size() != 2 ||
+        !answer[0].toBool()) {
+        return -1;
+    }
+    bool number = false;
+    const int top = answer[1].toString().toInt(&number);
+    return number ? top : -1;
+}
 
 // A channel difference that counts as a change of the picture (gradients and the overlay's
 // near transparency stay under it).
@@ -37,6 +62,8 @@ void ProgramOnGnomeTest::SetUp() {
         << "run inside the headless GNOME session: scripts/with-gnome-session.sh ctest -L wayland";
     ASSERT_FALSE(e2e::ProgramUnderTest::built_program().empty()) << "this build has no program";
     switch_accessibility_on();
+    work_area_top_ = work_area_top();
+    ASSERT_GE(work_area_top_, 0) << "GNOME Shell does not say where its work area begins";
     robot_ = std::make_unique<GnomeRobot>();
     user_ = std::make_unique<GnomeRobot>(false);
     robot_->move_to(kRestingPlace);
@@ -138,7 +165,7 @@ std::optional<Rect> ProgramOnGnomeTest::capture_hint_band(const Frame& picture) 
                         Rect{0, 0, picture.width, 100});
 }
 
-bool ProgramOnGnomeTest::capture_overlay_settled(const Frame& picture) {
+bool ProgramOnGnomeTest::capture_overlay_settled(const Frame& picture) const {
     // Mutter zooms a new window in from its centre; until it stands at full size the hint band's
     // top edge lies lower than the row the overlay draws it on. The edge is read across the
     // middle of the monitor, where only the band is: pale pixels of a window below the overlay
@@ -150,8 +177,8 @@ bool ProgramOnGnomeTest::capture_overlay_settled(const Frame& picture) {
                   Rect{picture.width / 2 - kStretch / 2, y, kStretch, 1})
             .has_value();
     };
-    return row_of_band(kCaptureHintTop) && row_of_band(kCaptureHintTop + 3) &&
-           !row_of_band(kCaptureHintTop - 1);
+    const int top = work_area_top_ + kCaptureHintTop;
+    return row_of_band(top) && row_of_band(top + 3) && !row_of_band(top - 1);
 }
 
 std::optional<Frame> ProgramOnGnomeTest::capture_overlay_at_rest(
@@ -183,6 +210,68 @@ std::optional<Frame> ProgramOnGnomeTest::capture_overlay_at_rest(
         }
     }
     return at_rest;
+}
+
+void ProgramOnGnomeTest::capture_on_the_overlay_stores_the_pointed_position() {
+    given_settings({.autorun_disabled = true, .info_window_hidden = true});
+    start_and_wait_for_window();
+    const Point spot{1100, 850};
+    const Frame before = robot_->frame();
+    ASSERT_TRUE(press_control(layout::Role::PositionButton, 2));
+    ASSERT_TRUE(wait_until([&] { return capture_overlay_shows(); }, 10s))
+        << "no overlay with its hint came up";
+    // The user points once the overlay stands still: a pointer that comes to rest while the
+    // desktop still zooms the new window in is reported where the growing picture had it.
+    const std::optional<Frame> overlaid = capture_overlay_at_rest(12s);
+    if (!overlaid) {
+        const Frame last = robot_->fresh_frame();
+        last.save_ppm("/tmp/pelmorand-wayland-overlay-unsettled.ppm");
+        FAIL() << "the overlay's hint never came to rest at the top of the monitor (its band: "
+               << describe(capture_hint_band(last).value_or(Rect{}))
+               << "; picture in /tmp/pelmorand-wayland-overlay-unsettled.ppm)";
+    }
+    // The user must see what to point at: below its hint, the overlay only tints the desktop
+    // (the empty desktop's part of the monitor is compared; the compositor may shade the main
+    // window, which has lost the focus).
+    long desktop_pixels = 0;
+    long hidden = 0;
+    for (int y = 100; y < overlaid->height; ++y) {
+        for (int x = 0; x < overlaid->width; ++x) {
+            const auto was = before.rgb(x, y);
+            const auto empty = desktop_.rgb(x, y);
+            const auto now = overlaid->rgb(x, y);
+            bool desktop_there = true;
+            bool changed = false;
+            for (int c = 0; c < 3; ++c) {
+                desktop_there = desktop_there && std::abs(was[c] - empty[c]) <= 4;
+                changed = changed || std::abs(now[c] - was[c]) > 24;
+            }
+            desktop_pixels += desktop_there ? 1 : 0;
+            hidden += desktop_there && changed ? 1 : 0;
+        }
+    }
+    ASSERT_GT(desktop_pixels, 500000L) << "the main window covers most of the monitor";
+    EXPECT_LT(hidden, desktop_pixels / 100)
+        << hidden << " of " << desktop_pixels << " pixels of the desktop changed under the "
+        << "overlay: it hides the desktop";
+    if (HasFailure()) {
+        overlaid->save_ppm("/tmp/pelmorand-wayland-overlay.ppm");
+    }
+    user_->move_to(spot);
+    ASSERT_TRUE(wait_until([&] { return robot_->pointer() == spot; }, 5s));
+    user_->wake_keyboard();
+    // Enter; a person who sees the overlay stay presses it once more. (A second Enter after the
+    // overlay has gone would land in the main window.)
+    user_->tap_key(kKeyReturn);
+    if (!wait_until([&] { return !capture_overlay_shows(); }, 3s)) {
+        user_->tap_key(kKeyReturn);
+    }
+    ASSERT_TRUE(wait_until([&] { return !capture_overlay_shows(); }, 10s))
+        << "Enter on the overlay did not end the capture";
+    ASSERT_TRUE(main_window_appears(10s));
+    ASSERT_TRUE(choose_save_options());
+    EXPECT_TRUE(settings_saved_as(e2e::surf_ini_bytes(
+        {.positions = {{2, spot}}, .autorun_disabled = true, .info_window_hidden = true})));
 }
 
 std::optional<AccessibleTree::Node> ProgramOnGnomeTest::program_application() {

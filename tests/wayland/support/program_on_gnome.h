@@ -84,10 +84,14 @@ protected:
     // zooms it in, the pointer's place over it is reported where the growing picture had it.
     // Nothing when it does not come to rest within the time.
     std::optional<Frame> capture_overlay_at_rest(std::chrono::milliseconds within);
-    // Whether `picture` shows the overlay's hint band at its place at the top of the monitor.
-    static bool capture_overlay_settled(const Frame& picture);
+    // Whether `picture` shows the overlay's hint band at its place at the top of the work area.
+    bool capture_overlay_settled(const Frame& picture) const;
     // The bounds of the overlay's hint band in `picture`, when it shows.
     static std::optional<Rect> capture_hint_band(const Frame& picture);
+    // The whole capture of position 2 on the overlay, as a user makes it: the overlay shows the
+    // desktop through it, the user points at a spot far from the centre and presses Enter, and
+    // surf.ini saved afterwards holds the spot.
+    void capture_on_the_overlay_stores_the_pointed_position();
     // The texts of the message box the program shows now, if any (its title, text and buttons).
     std::optional<std::vector<std::string>> program_message();
     // surf.ini holds exactly `bytes`, within the time.
@@ -102,6 +106,8 @@ protected:
     std::unique_ptr<AccessibleTree> a11y_;
     std::unique_ptr<e2e::ProgramUnderTest> program_;
     Frame desktop_;  // the empty desktop, before the program starts
+    // Where a maximised window's top stands: below GNOME Shell's top bar, 0 on bare mutter.
+    int work_area_top_ = 0;
 
 private:
     ::testing::AssertionResult answer_the_run(bool grant, std::chrono::milliseconds within,
@@ -112,7 +118,7 @@ private:
     // failure: "button", "menu entry").
     ::testing::AssertionResult press_accessible(const std::string& role, const std::string& caption,
                                                 const std::string& called);
-    // The row the overlay draws its hint band's top edge on.
+    // The row of its window the overlay draws its hint band's top edge on.
     static constexpr int kCaptureHintTop = 24;
     // The band's pale yellow and how far the compositor's shading may shift it.
     static constexpr std::array<int, 3> kCaptureHintColour{232, 235, 210};
