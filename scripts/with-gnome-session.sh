@@ -61,10 +61,18 @@ if [ "${1:-}" = --inside-bus ]; then
   started+=($!)
   wait_for 30 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ||
     { echo "with-gnome-session: mutter did not start" >&2; cat "$logs/mutter.log" >&2; exit 1; }
-  wait_for 30 dbus-send --session --print-reply --dest=org.gnome.Mutter.IdleMonitor \
+  # GNOME Shell answers only once its start-up (its whole interface) is done, within seconds
+  # even on a busy machine. Each look is bounded, so that one call left unanswered does not use
+  # up the wait. GNOME Shell 43 now and then hangs for good in its start-up (its main thread
+  # waits on the type system's lock; a third of the starts on a machine with both cores busy):
+  # that session is given up with status 75 and a new one started below.
+  hung=1
+  [ "${PELMORAND_GNOME_SHELL:-}" = 1 ] && hung=75
+  wait_for 30 dbus-send --session --print-reply --reply-timeout=2000 \
+    --dest=org.gnome.Mutter.IdleMonitor \
     /org/gnome/Mutter/IdleMonitor/Core org.gnome.Mutter.IdleMonitor.GetIdletime ||
     { echo "with-gnome-session: mutter's D-Bus services did not appear" >&2;
-      cat "$logs/mutter.log" >&2; exit 1; }
+      cat "$logs/mutter.log" >&2; exit "$hung"; }
   check_pipewire_and_wireplumber with-gnome-session "$logs" || exit 1
   if [ "${PELMORAND_GNOME_SHELL:-}" = 1 ]; then
     # The desktop as a user finds it once logged in: no overview (the shell opens it when its
@@ -79,7 +87,7 @@ if [ "${1:-}" = --inside-bus ]; then
     }
     wait_for 30 shell_shows_the_desktop ||
       { echo "with-gnome-session: GNOME Shell did not leave its overview" >&2;
-        cat "$logs/mutter.log" >&2; exit 1; }
+        cat "$logs/mutter.log" >&2; exit 75; }
   fi
 
   set +e
@@ -95,42 +103,55 @@ if [ "${1:-}" = --shell ]; then
   shift
 fi
 [ $# -gt 0 ] || { echo "usage: $0 [--shell] COMMAND [ARGS...]" >&2; exit 2; }
-compositor=mutter
-((shell)) && compositor=gnome-shell
-for tool in dbus-run-session pipewire pipewire-pulse wireplumber "$compositor" pw-cli dbus-send gdbus; do
+compositor_program=mutter
+((shell)) && compositor_program=gnome-shell
+for tool in dbus-run-session pipewire pipewire-pulse wireplumber "$compositor_program" pw-cli dbus-send gdbus; do
   command -v "$tool" >/dev/null ||
     { echo "with-gnome-session: $tool is missing (bash scripts/install-deps.sh --wayland-session$(
         ((shell)) && echo ' and --gnome-shell'))" >&2; exit 1; }
 done
 
-runtime=$(mktemp -d "${TMPDIR:-/tmp}/pelmorand-gnome.XXXXXX")
-chmod 0700 "$runtime"
+runtime=
 cleanup() {
+  [ -n "$runtime" ] || return 0
   end_session_processes "$runtime" "$$"
   rm -rf "$runtime"
+  runtime=
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-mkdir -p "$runtime/config" "$runtime/data" "$runtime/cache" "$runtime/state"
-mkdir -p "$runtime/config/pipewire/pipewire.conf.d"
-# A sink that plays into nothing, so that sounds (the bell) make a stream on a headless machine.
-cat >"$runtime/config/pipewire/pipewire.conf.d/null-sink.conf" <<'EOF'
+# One session in a fresh runtime folder; its command's exit status, or 75 when GNOME Shell hung
+# in its start-up.
+run_session() {
+  runtime=$(mktemp -d "${TMPDIR:-/tmp}/pelmorand-gnome.XXXXXX")
+  chmod 0700 "$runtime"
+  mkdir -p "$runtime/config" "$runtime/data" "$runtime/cache" "$runtime/state"
+  mkdir -p "$runtime/config/pipewire/pipewire.conf.d"
+  # A sink that plays into nothing, so that sounds (the bell) make a stream on a headless machine.
+  cat >"$runtime/config/pipewire/pipewire.conf.d/null-sink.conf" <<'EOF'
 context.objects = [
   { factory = adapter
     args = { factory.name = support.null-audio-sink node.name = "pelmorand-null-sink"
              media.class = "Audio/Sink" audio.position = [ FL FR ] } }
 ]
 EOF
+  env -u DISPLAY -u WAYLAND_SOCKET -u DBUS_SESSION_BUS_ADDRESS -u SESSION_MANAGER \
+    XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/config" XDG_DATA_HOME="$runtime/data" \
+    XDG_CACHE_HOME="$runtime/cache" XDG_STATE_HOME="$runtime/state" \
+    XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland XDG_SESSION_DESKTOP=gnome \
+    WAYLAND_DISPLAY=wayland-0 GDK_BACKEND=wayland QT_QPA_PLATFORM=wayland \
+    GSETTINGS_BACKEND=memory PELMORAND_GNOME_SESSION=1 PELMORAND_GNOME_SHELL="$shell" \
+    dbus-run-session -- bash "$here/with-gnome-session.sh" --inside-bus "$@"
+}
 
 set +e
-env -u DISPLAY -u WAYLAND_SOCKET -u DBUS_SESSION_BUS_ADDRESS -u SESSION_MANAGER \
-  XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$runtime/config" XDG_DATA_HOME="$runtime/data" \
-  XDG_CACHE_HOME="$runtime/cache" XDG_STATE_HOME="$runtime/state" \
-  XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland XDG_SESSION_DESKTOP=gnome \
-  WAYLAND_DISPLAY=wayland-0 GDK_BACKEND=wayland QT_QPA_PLATFORM=wayland \
-  GSETTINGS_BACKEND=memory PELMORAND_GNOME_SESSION=1 PELMORAND_GNOME_SHELL="$shell" \
-  dbus-run-session -- bash "$here/with-gnome-session.sh" --inside-bus "$@"
-status=$?
+for attempt in 1 2 3 4 5; do
+  run_session "$@"
+  status=$?
+  ((shell && status == 75 && attempt < 5)) || break
+  echo "with-gnome-session: GNOME Shell hung in its start-up; a new session (attempt $((attempt + 1)))" >&2
+  cleanup
+done
 set -e
 exit "$status"
