@@ -95,11 +95,11 @@ void WaylandInput::pointed_and_pressed(QScreen* screen, double local_x, double l
         return;
     }
     const QRect area = screen->geometry();
-    const LogicalOffset corner = maximised_window_corner(
+    const LogicalPoint corner = maximised_window_corner(
         desktop_, {double(area.width()), double(area.height())},
         {double(window_width), double(window_height)});
     if (corner.x != 0 || corner.y != 0) {
-        qCInfo(wayland_log, "the overlay stands %gx%g after the desktop's panels", corner.x,
+        qCInfo(wayland_log, "the overlay stands at %g,%g, after the desktop's panels", corner.x,
                corner.y);
     }
     local_x += corner.x;

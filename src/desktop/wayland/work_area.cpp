@@ -4,8 +4,8 @@
 
 namespace pelmorand {
 
-LogicalOffset maximised_window_corner(PortalDesktop desktop, LogicalSize monitor,
-                                      LogicalSize window) {
+LogicalPoint maximised_window_corner(PortalDesktop desktop, LogicalSize monitor,
+                                     LogicalSize window) {
     if (desktop != PortalDesktop::Gnome) {
         return {};
     }

@@ -1,18 +1,14 @@
 #pragma once
 
 #include "desktop/wayland/dialog_wording.h"
+#include "desktop/wayland/shared_monitor.h"
 
 namespace pelmorand {
 
-// A place or a size in a monitor's logical pixels.
+// A size in a monitor's logical pixels.
 struct LogicalSize {
     double width = 0;
     double height = 0;
-};
-struct LogicalOffset {
-    double x = 0;
-    double y = 0;
-    bool operator==(const LogicalOffset&) const = default;
 };
 
 // Where the corner of a maximised window stands on its monitor. A maximised window fills the
@@ -21,7 +17,7 @@ struct LogicalOffset {
 // bar is at the top (Ubuntu adds its dock on the left); KDE Plasma's panel is at the bottom and
 // other desktops' panels are taken to be at the bottom or the right, with nothing above or left
 // of the area.
-LogicalOffset maximised_window_corner(PortalDesktop desktop, LogicalSize monitor,
-                                      LogicalSize window);
+LogicalPoint maximised_window_corner(PortalDesktop desktop, LogicalSize monitor,
+                                     LogicalSize window);
 
 }  // namespace pelmorand

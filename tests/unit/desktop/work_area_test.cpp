@@ -10,7 +10,7 @@ TEST(WorkAreaTest, AMaximisedWindowStandsAfterTheDesktopsPanels) {
         const char* name;
         PortalDesktop desktop;
         LogicalSize window;
-        LogicalOffset corner;
+        LogicalPoint corner;
     };
     const LogicalSize monitor{1280, 1024};
     const Case cases[] = {
