@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Proves the program on a Debian release as its users get it, in a minimal root of that release
-# (scripts/with-release-root.sh; made on the first run, reused after):
-#   1. the packages of scripts/install-deps.sh, with those of the headless GNOME session
-#   2. the Debian package built there (scripts/package.sh: dpkg-buildpackage, whose build runs the
-#      unit and widget tests), checked with lintian, desktop-file-validate and appstreamcli
-#   3. the package installed there with apt-get, and the installed program's --version
+# Proves the program on a Debian release as its users get it:
+#   1. a minimal root of that release (scripts/with-release-root.sh; made on the first run, reused
+#      after) with the packages of scripts/install-deps.sh and those of the headless GNOME session;
+#      and pbuilder's base tarball of the release (made once, brought up to date once a day)
+#   2. the Debian package built from nothing: in a clean root made from the base for this build,
+#      holding only debian/control's Build-Depends (scripts/package.sh --release: pbuilder, whose
+#      build runs the unit and widget tests), then checked with lintian, desktop-file-validate and
+#      appstreamcli in the release's root
+#   3. the package installed in the release's root with apt-get, and the installed program's
+#      --version
 #   4. the end-to-end tests on a headless GNOME session (scripts/with-gnome-session.sh), built in
-#      the package's build folder and run on the installed program (/usr/bin/pelmorand)
+#      the release's root (build-package/RELEASE/gnome-tests) and run on the installed program
+#      (/usr/bin/pelmorand)
 #   scripts/test-release.sh trixie      (Debian 13, GNOME 48)
 #   scripts/test-release.sh sid         (GNOME 51; on demand)
 #   scripts/test-release.sh --prepare trixie
 #                                       step 1 only: scripts/test.sh runs it in the background
-#                                       while it builds, so that the later run finds the root and
-#                                       its packages ready (step 1 then takes seconds)
+#                                       while it builds, so that the later run finds the root, its
+#                                       packages and the base ready (step 1 then takes seconds)
 # Each step's time is printed; the exit status is 0 only when every step passed.
 #   GNOME_SESSION_LOGS  a folder that receives the GNOME session's logs
 set -uo pipefail
@@ -42,19 +47,20 @@ failed() {
   exit 1
 }
 
-step "root and packages"
+step "root and packages; pbuilder's base"
 # An installation that was interrupted (a test run stopped while apt worked in the root) is
 # finished first: apt refuses to install anything while dpkg says it was interrupted.
 in_root bash -c 'dpkg --configure -a && bash scripts/install-deps.sh &&
                  bash scripts/install-deps.sh --wayland-session' ||
   failed "installing the packages"
+bash scripts/package.sh --release "$release" --base-only || failed "pbuilder's base tarball"
 step_done
 if ((prepare_only)); then
   echo "==== $release: the root and its packages are ready ($((SECONDS - started)) s) ===="
   exit 0
 fi
 
-step "Debian package: build with unit and widget tests, lintian, desktop-file-validate, appstreamcli"
+step "Debian package: built in a clean root with its unit and widget tests; lintian, desktop-file-validate, appstreamcli"
 deb=$(bash scripts/package.sh --release "$release" | tail -1)
 [ -n "$deb" ] && [ -f "$deb" ] || failed "the package build or its checks"
 echo "package: $deb"
@@ -68,15 +74,14 @@ in_root bash -c 'DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=6
 step_done
 
 step "end-to-end tests on a headless GNOME session, on the installed program"
-build=$(dirname "$deb")/build
+build=$(dirname "$deb")/gnome-tests
 # shellcheck disable=SC2016
-# The folder was configured by the package build (from its copy of the sources): only the two
-# options change, so the program and the unit tests stay built; only the GNOME tests are built
-# (the X11 end-to-end tests do not run here).
-in_root bash -c 'cmake -DPELMORAND_E2E_TESTS=ON -DPELMORAND_WAYLAND_TESTS=ON "$1" >/dev/null &&
+# Only the GNOME tests are built, against the installed program (not built here); the folder is
+# kept for the next run.
+in_root bash -c 'cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+                   -DPELMORAND_WAYLAND_TESTS=ON -DPELMORAND_TESTED_PROGRAM=/usr/bin/pelmorand >/dev/null &&
                  cmake --build "$1" -j"$(nproc)" --target pelmorand_gnome_tests &&
-                 PELMORAND_PROGRAM=/usr/bin/pelmorand bash scripts/with-gnome-session.sh \
-                   ctest --test-dir "$1" -L wayland --output-on-failure' _ "$build" ||
+                 bash scripts/with-gnome-session.sh ctest --test-dir "$1" -L wayland --output-on-failure' _ "$build" ||
   failed "the end-to-end tests on GNOME"
 step_done
 

@@ -2,14 +2,14 @@
 # Builds everything and runs every test: unit and widget tests, end-to-end tests on a private
 # X server, end-to-end tests on a private headless GNOME session (Wayland) and a capture on
 # headless GNOME Shell, the Debian package built, checked and its installed program run on a private X
-# server, in a minimal Debian 13 root (scripts/test-release.sh trixie) the Debian package built
-# there with its unit and widget tests, installed with apt-get and the GNOME 48 end-to-end tests
-# run on it, the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# server, the Debian 13 package built with its unit and widget tests in a clean root that holds
+# only debian/control's Build-Depends (pbuilder), installed with apt-get in a minimal Debian 13
+# root and the GNOME 48 end-to-end tests run on it (scripts/test-release.sh trixie), the same unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 # a bounded fuzzing run of every parser, and the Windows build (cross-built with MinGW-w64) with
 # its unit tests, its installer and end-to-end tests under Wine. Installs what it needs first.
-# The Debian 13 root is made (or brought up to date) and its packages installed in the
-# background from the start, while this machine builds: that part waits on the network and the
-# disk. Its log is test-logs/release-trixie-root.log.
+# The Debian 13 root is made (or brought up to date), its packages installed and pbuilder's base
+# made in the background from the start, while this machine builds: that part waits on the network
+# and the disk. Its log is test-logs/release-trixie-root.log.
 #   --quick           only the build, the unit and widget tests and the end-to-end tests on Xvfb:
 #                     a working loop of a few minutes (the full command stays the gate)
 #   --without-trixie  everything but the Debian 13 root stage (for a machine without network
@@ -161,8 +161,8 @@ finish_job() {
 }
 
 if ((trixie)); then
-  stage "Debian 13 (trixie) root: started in the background (made, its packages installed)"
-  bash scripts/install-deps.sh debootstrap || { echo "package installation failed"; exit 1; }
+  stage "Debian 13 (trixie) root: started in the background (made, its packages installed, pbuilder's base)"
+  bash scripts/install-deps.sh debootstrap pbuilder || { echo "package installation failed"; exit 1; }
   start_job bash -c 'bash scripts/test-release.sh --prepare trixie >"$1" 2>&1' _ \
     "$logs/release-trixie-root.log" </dev/null
   trixie_root_job=$job_pid
@@ -225,11 +225,12 @@ else
 fi
 
 if ((trixie)); then
-  stage "Debian 13 (trixie) in a minimal root: the Debian package built there, installed, on GNOME 48"
-  # scripts/test-release.sh: the packages (ready from the background job, checked again in
-  # seconds), the package built the Debian way with its unit and widget tests, installed with
-  # apt-get, and the GNOME end-to-end tests on the installed program. In a job of its own, so
-  # that an interruption reaches it at once.
+  stage "Debian 13 (trixie): the package built in a clean root, installed in a minimal root, on GNOME 48"
+  # scripts/test-release.sh: the packages and the base (ready from the background job, checked
+  # again in seconds), the package built the Debian way by pbuilder in a root made anew with only
+  # its Build-Depends, with its unit and widget tests, installed with apt-get, and the GNOME
+  # end-to-end tests on the installed program. In a job of its own, so that an interruption
+  # reaches it at once.
   echo "waiting for the root and its packages (test-logs/release-trixie-root.log)"
   waiting_since=$SECONDS
   if finish_job "$trixie_root_job"; then

@@ -5,10 +5,7 @@
 #   scripts/with-release-root.sh trixie bash scripts/install-deps.sh
 #   scripts/with-release-root.sh sid bash          (a shell inside the root, for manual runs)
 # The root is made once with `debootstrap --variant=minbase` and kept for the next run in
-#   PELMORAND_ROOTS_DIR   the folder of the roots (default /var/cache/pelmorand/roots), outside
-#                         any checkout; every folder on its path belongs to root or to the caller
-#                         and no one else may write to it
-#   PELMORAND_MIRROR      the Debian mirror (default http://deb.debian.org/debian)
+# PELMORAND_ROOTS_DIR, from PELMORAND_MIRROR (scripts/release-roots.sh).
 # A root is used only when it is complete: debootstrap works in a side folder that is renamed to
 # the root's name after it succeeded, so an interrupted one is thrown away and made again. Delete
 # the root's folder to start from nothing.
@@ -113,32 +110,10 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 checkout=$(cd "$(dirname "$0")/.." && pwd -P)
-roots_dir=${PELMORAND_ROOTS_DIR:-/var/cache/pelmorand/roots}
-mirror=${PELMORAND_MIRROR:-http://deb.debian.org/debian}
-case $roots_dir in
-  /*) ;;
-  *) echo "PELMORAND_ROOTS_DIR must be an absolute path: $roots_dir" >&2; exit 2 ;;
-esac
-mkdir -p -m 0755 "$roots_dir"
-roots_dir=$(cd "$roots_dir" && pwd -P)
-case $roots_dir/ in
-  "$checkout"/*) echo "the roots' folder $roots_dir lies inside the checkout" >&2; exit 2 ;;
-esac
-
-# A root that another user could change would run their programs as root: every folder from /
-# down to the roots' folder must belong to root and be writable by no one else (the sticky /tmp
-# is no exception: another user could have made the folder below it).
-folder=$roots_dir
-while :; do
-  read -r owner mode < <(stat -c '%u %a' "$folder")
-  if [ "$owner" -ne 0 ] || (((8#$mode & 8#022) != 0)); then
-    echo "$folder may be changed by another user (owner $owner, mode $mode):" \
-      "choose another PELMORAND_ROOTS_DIR" >&2
-    exit 2
-  fi
-  [ "$folder" != / ] || break
-  folder=$(dirname "$folder")
-done
+# shellcheck source=scripts/release-roots.sh
+. "$checkout/scripts/release-roots.sh"
+roots_dir=$(roots_folder "$checkout") || exit 2
+mirror=$pelmorand_mirror
 
 root=$roots_dir/$release
 if [ ! -d "$root" ]; then

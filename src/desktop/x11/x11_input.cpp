@@ -163,8 +163,9 @@ X11SessionCheck check_x11_session(const char* display_name) {
                 "mouse pointer, so this program needs an X11 session (Xorg).";
         } else {
             check.problem =
-                "No X display was found (DISPLAY is not set). This program needs a desktop "
-                "session running X11.";
+                "No desktop display was found (neither DISPLAY nor WAYLAND_DISPLAY is set). "
+                "Start Pelmorand from a desktop session: X11, or GNOME or KDE Plasma on Wayland "
+                "(its application menu, or a terminal inside that session).";
         }
         return check;
     }
