@@ -1,8 +1,8 @@
 // A surf.ini that the user cannot read, with the real program on a real X server, run as an
 // unprivileged user (root reads any file): the start says so in a message box, the first RUN
 // says the settings cannot be saved there, the next RUN says nothing, and the file keeps its
-// bytes and its mode throughout. Settings that cannot be saved at all: a --run from the command
-// line is answered although its save's message box is up, and the copy ends cleanly on --quit.
+// bytes and its mode throughout. Settings that cannot be saved: a --run from the command line is
+// answered although its save's message box is up, and the copy ends cleanly on --quit.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -52,14 +52,12 @@ protected:
         return box;
     }
 
-    // Starts another copy of the program as `user` with `option`, as the user would in the same
-    // session, and waits for it to end: its exit status (-1 when it did not end or was killed)
-    // and its output.
-    std::pair<int, std::string> ask_as(const passwd& user, const std::string& option) {
+    // Starts another copy of the program with `option`, as the user would in the same session,
+    // and waits for it to end: its exit status (-1 when it did not end or was killed) and its
+    // output.
+    std::pair<int, std::string> ask(const std::string& option) {
         ProgramUnderTest other;
-        give_everything_to(other.folder(), user);
         ProgramUnderTest::Launch launch;
-        launch.as_user = user.pw_uid;
         launch.extra_environment.push_back("XDG_RUNTIME_DIR=" + program_->folder() + "/runtime");
         launch.arguments = {option};
         other.start(launch);
@@ -120,39 +118,25 @@ TEST_F(UnreadableSettingsTest, IsReportedAtStartAndNeverWrittenOver) {
     EXPECT_FALSE(fs::exists(ini + ".bak"));
 }
 
-// The run's save fails and says so in a message box, whose own event loop runs while the request
-// is being handled: the asking start has its answer at once, and the connection it came on is
-// not used once gone (the copy used to write to it after the box, and crash at the next request).
+// The run's save fails (a folder stands where surf.ini would be replaced) and says so in a
+// message box, whose own event loop runs while the request is being handled: the asking start
+// has its answer at once, and the connection it came on is not used once gone (the copy used to
+// answer only after the box, too late, and to write to the connection it had freed meanwhile).
 TEST_F(UnreadableSettingsTest, RunFromTheCommandLineIsAnsweredWhileTheSaveFailureIsShown) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "only root can start the program as another user";
-    }
-    const passwd* found = ::getpwnam(kUnprivilegedUser);
-    ASSERT_NE(found, nullptr) << "no user " << kUnprivilegedUser;
-    const passwd user = *found;
-
     given_settings({.autorun_disabled = true, .info_window_hidden = true});
-    give_everything_to(program_->folder(), user);
-    ProgramUnderTest::Launch launch;
-    launch.as_user = user.pw_uid;
-    program_->start(launch);
-    ASSERT_TRUE(window_settles(kMainWindowTitle));
-    // Nothing can be written in the program's folder or the configuration folder from now on.
-    for (const std::string& folder : {program_->folder(), program_->config_folder(),
-                                      program_->config_folder() + "/pelmorand"}) {
-        if (fs::exists(folder)) {
-            ASSERT_EQ(::chmod(folder.c_str(), 0500), 0) << folder;
-        }
-    }
+    start_and_wait_for_window();
+    const std::string ini = program_->folder() + "/surf.ini";
+    ASSERT_TRUE(fs::remove(ini));
+    ASSERT_TRUE(fs::create_directory(ini));
 
-    const auto [run_status, run_output] = ask_as(user, "--run");
+    const auto [run_status, run_output] = ask("--run");
     EXPECT_EQ(run_status, 0) << run_output;
     const XWindow box = message_box();
     ASSERT_NE(box, 0UL) << "the run did not say that the settings cannot be saved";
     user_->close_window(box);
     EXPECT_TRUE(main_window_minimises()) << "the run did not start";
 
-    const auto [quit_status, quit_output] = ask_as(user, "--quit");
+    const auto [quit_status, quit_output] = ask("--quit");
     EXPECT_EQ(quit_status, 0) << quit_output;
     ASSERT_TRUE(wait_until([&] { return !program_->running(); }, 10s)) << "--quit left it running";
     EXPECT_TRUE(WIFEXITED(program_->exit_status()) && WEXITSTATUS(program_->exit_status()) == 0)
