@@ -135,9 +135,9 @@ std::string autostart_program_problem(const std::string& program) {
                "started?); start the program again";
     }
     if (!is_valid_utf8(program)) {
-        return "the program's path, " + program +
-               ", is not UTF-8 text, which desktops cannot start at login; move the program to "
-               "a folder whose name is";
+        // Not shown: bytes that are not text would not read in a message either.
+        return "the program's path is not UTF-8 text, which desktops cannot start at login; "
+               "move the program to a folder whose path is UTF-8 text";
     }
     if (program.find('\\') != std::string::npos) {
         return "the program's path, " + program +

@@ -270,8 +270,15 @@ TEST_F(SingleInstanceTest, ABurstOfSilentConnectionsLeavesTheCopyAnswering) {
     }
     std::cout << burst.size() << " connections made\n";  // for the record
 
+    const auto burst_end = std::chrono::steady_clock::now();
     EXPECT_TRUE(wait_until([&] { return status_answers(); }, 20s))
         << "--status after the burst got no answer";
+    // For the record, not asserted: timings on a shared machine say nothing in a test.
+    std::cout << "--status answered "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - burst_end)
+                     .count()
+              << " ms after the burst\n";
     expect_second_start_hands_over();
     for (const int fd : burst) ::close(fd);
     EXPECT_TRUE(program_->running());
