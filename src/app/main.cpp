@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtGlobal>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -16,18 +17,19 @@
 #include "app/command/request_handling.h"
 #include "app/command/request_protocol.h"
 #include "app/font_config_warm_up.h"
+#include "app/linux_desktop.h"
 #include "app/single_instance.h"
 #include "app/software_painting.h"
 #include "pelmorand/version.h"
-#include "app/linux_desktop.h"
+#include "platform/login_start_program.h"
+#include "platform/xdg_autostart.h"
 #include "ui/main_window_model.h"
 #include "ui/qt/after_first_paint.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/preferences_window.h"
-#include "ui/qt/tray_icon.h"
-#include "platform/xdg_autostart.h"
 #include "ui/qt/qt_support.h"
 #include "ui/qt/secondary_windows_qt.h"
+#include "ui/qt/tray_icon.h"
 
 namespace {
 
@@ -63,16 +65,6 @@ void bring_to_front(QWidget& main_window) {
     window->show();
     window->raise();
     window->activateWindow();
-}
-
-// The program's own full path, for the start at login: an AppImage runs from a mount that changes
-// at every start, so the image itself is started instead.
-std::string own_program_path() {
-    const QString image = qEnvironmentVariable("APPIMAGE");
-    if (image.startsWith('/')) {
-        return image.toStdString();
-    }
-    return QCoreApplication::applicationFilePath().toStdString();
 }
 
 // The display whose copy of the program a start belongs to, as the single-copy channel names it.
@@ -118,8 +110,7 @@ int main(int argc, char** argv) {
             std::cerr << "pelmorand: unknown argument '" << command_line.offending << "'\n"
                       << pelmorand::usage_line() << '\n';
             return 2;
-        case pelmorand::CommandLine::Action::Start:
-            break;
+        case pelmorand::CommandLine::Action::Start: break;
     }
 
     // A start that shows a window needs the fonts; their configuration loads meanwhile. A
@@ -178,27 +169,26 @@ int main(int argc, char** argv) {
                   << "; starting without the check for a running copy\n";
     } else {
         switch (single_instance.claim(*instance_paths)) {
-            case pelmorand::SingleInstance::Claim::HandedOver:
-                return 0;
+            case pelmorand::SingleInstance::Claim::HandedOver: return 0;
             case pelmorand::SingleInstance::Claim::OtherCopySilent:
                 std::cerr << "pelmorand: a copy of the program is already running on this display "
                              "but does not answer\n";
                 return 1;
             case pelmorand::SingleInstance::Claim::OnlyCopy:
-            case pelmorand::SingleInstance::Claim::NoPrivateFolder:
-                break;
+            case pelmorand::SingleInstance::Claim::NoPrivateFolder: break;
         }
     }
 
     std::unique_ptr<pelmorand::LinuxDesktop> desktop;
     try {
-        desktop = check.wayland ? std::make_unique<pelmorand::LinuxDesktop>(
-                                      pelmorand::LinuxDesktop::WaylandStart{})
-                                : std::make_unique<pelmorand::LinuxDesktop>(std::move(check.x11));
+        desktop =
+            check.wayland
+                ? std::make_unique<pelmorand::LinuxDesktop>(pelmorand::LinuxDesktop::WaylandStart{})
+                : std::make_unique<pelmorand::LinuxDesktop>(std::move(check.x11));
     } catch (const std::exception& error) {
         std::cerr << "pelmorand: " << error.what() << '\n';
-        QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle, QString::fromUtf8(error.what()),
-                        QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, pelmorand::kWindowTitle,
+                        QString::fromUtf8(error.what()), QMessageBox::Ok);
         box.exec();
         return 1;
     }
@@ -212,9 +202,8 @@ int main(int argc, char** argv) {
     if (pelmorand::DeferredWaylandInput* wayland = desktop->wayland()) {
         window.use_capture_overlay([wayland] { return wayland->capture_screen(); },
                                    [wayland](QScreen* screen, QPointF at, QSize window) {
-                                       wayland->pointed_and_pressed(screen, at.x(), at.y(),
-                                                                    window.width(),
-                                                                    window.height());
+                                       wayland->pointed_and_pressed(
+                                           screen, at.x(), at.y(), window.width(), window.height());
                                    });
     }
     single_instance.on_activation([&window] { bring_to_front(window); });
@@ -222,18 +211,17 @@ int main(int argc, char** argv) {
         return pelmorand::answer_request(
             request, model, [&window] { window.sync(); },
             [&window] {
-                // After the answer has gone: the window closes as with Exit (nothing saved),
-                // and the program ends even when another of its windows is open.
-                QTimer::singleShot(0, &window, [&window] {
-                    window.close();
-                    QCoreApplication::quit();
-                });
+                // The window closes as with Exit (nothing saved), and the program ends even when
+                // another of its windows is open.
+                window.close();
+                QCoreApplication::quit();
             });
     });
 
     // The Preferences window, and the tray icon whose showing it may change.
     std::unique_ptr<pelmorand::TrayIcon> tray;
-    pelmorand::XdgAutostart login_start(own_program_path());
+    pelmorand::XdgAutostart login_start(pelmorand::login_start_program(
+        std::getenv("APPIMAGE"), std::getenv("APPDIR"), pelmorand::running_program_file()));
     pelmorand::PreferencesWindowOpener preferences([&model, &login_start, &tray] {
         return std::make_unique<pelmorand::PreferencesWindowModel>(
             model.preferences(), login_start,

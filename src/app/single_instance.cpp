@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
@@ -25,6 +26,8 @@ constexpr const char* kRequest = "activate\n";
 constexpr const char* kReply = "ok\n";
 constexpr int kClaimMilliseconds = 1000;  // a later start gives up on the running copy after it
 constexpr int kServeMilliseconds = 2000;  // a connection that says nothing is dropped after it
+// Connections waiting for their request at once: later starts come one by one, a few at most.
+constexpr size_t kMostWaiting = 8;
 // The folder is ours alone: a real folder (not a link), owned by us, closed to group and others.
 bool is_private_folder(const std::string& folder, std::string& problem) {
     struct stat info {};
@@ -102,7 +105,7 @@ std::optional<InstancePaths> instance_paths(const std::string& display, std::str
 }
 
 SingleInstance::~SingleInstance() {
-    server_.close();  // removes the socket file
+    listener_.stop();  // removes the socket file while the lock still says it is ours
     if (lock_fd_ >= 0) {
         ::close(lock_fd_);  // releases the lock
     }
@@ -192,57 +195,72 @@ AskOutcome SingleInstance::ask(const InstancePaths& paths, CommandLine::Request 
 }
 
 void SingleInstance::listen(const InstancePaths& paths) {
-    const QString socket_path = QString::fromLocal8Bit(paths.socket.c_str());
     // We hold the lock, so a socket file there is left from a copy that ended without closing
-    // it (a crash): nobody listens on it any more.
-    QLocalServer::removeServer(socket_path);
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_.listen(socket_path)) {
-        std::cerr << "pelmorand: cannot listen on " << paths.socket << ": "
-                  << server_.errorString().toStdString()
+    // it (a crash): nobody listens on it any more, and the listener replaces it.
+    std::string problem;
+    if (!listener_.listen(paths.socket, problem)) {
+        std::cerr << "pelmorand: cannot listen on " << paths.socket << ": " << problem
                   << "; a second start will not find this copy\n";
-        return;
     }
-    QObject::connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* connection = server_.nextPendingConnection()) {
-            serve(connection);
-        }
-    });
 }
 
-void SingleInstance::serve(QLocalSocket* connection) {
-    QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-    if (!same_user(connection->socketDescriptor())) {
-        connection->abort();
-        connection->deleteLater();
+void SingleInstance::take(int descriptor) {
+    if (!same_user(descriptor)) {
+        ::close(descriptor);
         return;
     }
+    std::erase_if(waiting_, [](const QPointer<QLocalSocket>& c) { return c.isNull(); });
+    if (waiting_.size() >= kMostWaiting) {
+        // The one that has waited longest has had the most time to say something.
+        QLocalSocket* oldest = waiting_.front();
+        waiting_.pop_front();
+        oldest->abort();
+        oldest->deleteLater();
+    }
+    auto* connection = new QLocalSocket(this);
+    if (!connection->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete connection;
+        return;
+    }
+    waiting_.emplace_back(connection);
+    QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
     QTimer::singleShot(kServeMilliseconds, connection, [connection] { connection->abort(); });
-    QObject::connect(connection, &QLocalSocket::readyRead, connection, [this, connection] {
-        if (!connection->canReadLine()) {
-            if (connection->bytesAvailable() > 64) {
-                connection->abort();  // not one of ours
-            }
-            return;
+    QObject::connect(connection, &QLocalSocket::readyRead, connection,
+                     [this, connection] { answer(connection); });
+}
+
+void SingleInstance::answer(QLocalSocket* connection) {
+    if (!connection->canReadLine()) {
+        if (connection->bytesAvailable() > 64) {
+            connection->abort();  // not one of ours
         }
-        const QByteArray line = connection->readLine(64);
-        if (line == kRequest) {
-            if (activate_) {
-                activate_();
-            }
-            connection->write(kReply);
-            connection->flush();
-        } else if (const std::optional<CommandLine::Request> request =
-                       request_of_line(line.toStdString())) {
-            RequestAnswer answer{1, "the program is still starting"};
-            if (handle_request_) {
-                answer = handle_request_(*request);
-            }
-            connection->write(QByteArray::fromStdString(answer_line(answer)));
-            connection->flush();
+        return;
+    }
+    std::erase(waiting_, QPointer<QLocalSocket>(connection));
+    const QByteArray line = connection->readLine(64);
+    std::function<void()> then;
+    if (line == kRequest) {
+        connection->write(kReply);
+        then = activate_;
+    } else if (const std::optional<CommandLine::Request> request =
+                   request_of_line(line.toStdString())) {
+        RequestReply reply{{1, "the program is still starting"}, {}};
+        if (handle_request_) {
+            reply = handle_request_(*request);
         }
-        connection->disconnectFromServer();
-    });
+        connection->write(QByteArray::fromStdString(answer_line(reply.answer)));
+        then = std::move(reply.then);
+    }
+    connection->flush();
+    connection->disconnectFromServer();
+    if (then) after_answer(std::move(then));
+}
+
+void SingleInstance::after_answer(std::function<void()> action) {
+    // From the event loop, not from the connection's handler: an action that opens a message box
+    // runs an event loop of its own, in which a connection could end.
+    QTimer::singleShot(0, this, std::move(action));
 }
 
 }  // namespace pelmorand

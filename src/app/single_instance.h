@@ -1,12 +1,16 @@
 #pragma once
 
-#include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "app/command/request_handling.h"
 #include "app/command/request_protocol.h"
+#include "app/local_listener.h"
 
 namespace pelmorand {
 
@@ -27,6 +31,12 @@ std::optional<InstancePaths> instance_paths(const std::string& display, std::str
 // and listens on a local socket beside it; a later start finds the lock taken, asks the running
 // copy through the socket to bring its window to the front, and ends. A copy that crashed held
 // its lock only while it lived, so its socket left behind is removed by the next first copy.
+//
+// A connection is answered inside its read handler and nothing else happens there: what a request
+// sets off runs after the answer has gone, outside the handler. At most a few connections wait
+// for their request at once; a further one sends the one that has waited longest away, so a
+// burst of connections that say nothing can neither use up the program's descriptors nor keep a
+// later request out for long.
 class SingleInstance final : public QObject {
 public:
     enum class Claim {
@@ -45,13 +55,14 @@ public:
     // does not answer by then (its window hangs, say) is OtherCopySilent.
     Claim claim(const InstancePaths& paths);
 
-    // What the one copy does when a later start asks for it: bring its window to the front.
+    // What the one copy does when a later start asks for it: bring its window to the front,
+    // once the answer has gone.
     void on_activation(std::function<void()> activate) { activate_ = std::move(activate); }
 
-    // What the one copy does for a request of the command line. It is called on the GUI thread;
-    // the answer is sent before anything the request started (closing, say) happens, as long as
-    // the handler defers that with a zero-time timer.
-    void on_request(std::function<RequestAnswer(CommandLine::Request)> handle) {
+    // What the one copy does for a request of the command line, on the GUI thread: `handle`
+    // answers at once (it must not wait); the reply's `then` runs once the answer has gone, from
+    // the event loop.
+    void on_request(std::function<RequestReply(CommandLine::Request)> handle) {
         handle_request_ = std::move(handle);
     }
 
@@ -63,12 +74,20 @@ public:
 private:
     bool try_lock(const InstancePaths& paths);
     void listen(const InstancePaths& paths);
-    void serve(class QLocalSocket* connection);
+    // Takes a connection the listener accepted (its descriptor).
+    void take(int descriptor);
+    // Reads the request that came on `connection`, answers it and closes it; then, from the
+    // event loop, does what the request asked.
+    void answer(QLocalSocket* connection);
+    // Calls `action` from the event loop, after the current handler has returned.
+    void after_answer(std::function<void()> action);
 
     int lock_fd_ = -1;
-    QLocalServer server_;
+    LocalListener listener_{[this](int descriptor) { take(descriptor); }};
+    // Connections that have not yet sent their request, oldest first (gone ones read as null).
+    std::deque<QPointer<QLocalSocket>> waiting_;
     std::function<void()> activate_;
-    std::function<RequestAnswer(CommandLine::Request)> handle_request_;
+    std::function<RequestReply(CommandLine::Request)> handle_request_;
 };
 
 }  // namespace pelmorand

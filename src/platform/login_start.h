@@ -14,6 +14,10 @@ public:
     // Writes or removes the record; false, with the reason in `error`, when that failed and the
     // record is as it was.
     virtual bool set_enabled(bool enabled, std::string& error) = 0;
+    // Why the start at login cannot be set up for this program (its path cannot be told, or
+    // the desktop could not start it from there); "" when it can. While it is not "", enabled()
+    // is false and set_enabled(true) fails with this reason.
+    virtual std::string problem() const { return {}; }
 };
 
 }  // namespace pelmorand

@@ -1,12 +1,17 @@
 #include "platform/xdg_autostart.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 
 #include "platform/file_io.h"
+#include "platform/text_encoding.h"
 #include "platform/user_folders.h"
 
 namespace pelmorand {
@@ -71,7 +76,76 @@ std::string exec_argument(const std::string& argument) {
     return escaped;
 }
 
+// The first argument of an Exec value as read (its string escapes undone): a double-quoted one
+// with its backslash escapes undone, or the word up to the first blank; nullopt when the value
+// starts with no program a launcher would run.
+std::optional<std::string> first_exec_argument(std::string_view exec) {
+    exec = trimmed(exec);
+    if (exec.empty()) return std::nullopt;
+    if (exec.front() != '"') {
+        const std::string_view word = exec.substr(0, exec.find_first_of(" \t"));
+        if (word.find_first_of("\"'\\%") != std::string_view::npos) return std::nullopt;
+        return std::string(word);
+    }
+    std::string argument;
+    for (size_t i = 1; i < exec.size(); ++i) {
+        if (exec[i] == '"') return argument;
+        if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
+        argument += exec[i];
+    }
+    return std::nullopt;  // no closing quote
+}
+
+// The file a launcher would run for `name`: a path as it is, a bare name through PATH.
+std::string file_run_for(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return name;
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "";
+    while (!folders.empty()) {
+        const size_t colon = folders.find(':');
+        const std::string folder(folders.substr(0, colon));
+        folders = colon == std::string_view::npos ? std::string_view{} : folders.substr(colon + 1);
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    return !a.empty() && !b.empty() && ::stat(a.c_str(), &first) == 0 &&
+           ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 }  // namespace
+
+bool exec_runs_program(const std::string& exec, const std::string& program) {
+    if (program.empty()) return false;
+    if (exec == unescape_value(desktop_entry_exec(program))) return true;  // as written for it
+    const std::optional<std::string> first = first_exec_argument(exec);
+    return first && !first->empty() &&
+           (*first == program || same_file(file_run_for(*first), program));
+}
+
+std::string autostart_program_problem(const std::string& program) {
+    if (program.empty() || program.front() != '/') {
+        return "the program's own path cannot be told (was it replaced or moved since it "
+               "started?); start the program again";
+    }
+    if (!is_valid_utf8(program)) {
+        // Not shown: bytes that are not text would not read in a message either.
+        return "the program's path is not UTF-8 text, which desktops cannot start at login; "
+               "move the program to a folder whose path is UTF-8 text";
+    }
+    if (program.find('\\') != std::string::npos) {
+        return "the program's path, " + program +
+               ", holds a backslash, which systemd's autostart reads otherwise than other "
+               "desktops; move the program to a folder without one";
+    }
+    return {};
+}
 
 std::string desktop_entry_exec(const std::string& program) {
     // A program path with '%' in it cannot stand first: GLib's launcher checks that the first
@@ -146,14 +220,20 @@ std::string XdgAutostart::entry_text(const std::string& program) {
 }
 
 bool XdgAutostart::enabled() const {
-    std::string problem;
-    const std::optional<std::string> path = entry_path(problem);
-    return path && read_autostart_entry(*path).starts;
+    std::string no_path;
+    const std::optional<std::string> path = entry_path(no_path);
+    if (!path || !problem().empty()) return false;
+    const AutostartEntryRead entry = read_autostart_entry(*path);
+    return entry.starts && exec_runs_program(entry.exec, program_);
 }
 
 bool XdgAutostart::set_enabled(bool enabled, std::string& error) {
     const std::optional<std::string> path = entry_path(error);
     if (!path) {
+        return false;
+    }
+    if (enabled && !problem().empty()) {
+        error = problem();
         return false;
     }
     if (!enabled) {
@@ -176,7 +256,9 @@ bool XdgAutostart::set_enabled(bool enabled, std::string& error) {
         return false;
     }
     std::string why;
-    if (!replace_file_atomically(*path, entry_text(program_), &why)) {
+    // The user's alone whatever the umask: another user who could rewrite it would run their
+    // program as this user at the next login.
+    if (!replace_file_atomically(*path, entry_text(program_), &why, FileAccess::Private)) {
         error = "cannot write " + *path + ": " + why;
         return false;
     }

@@ -24,15 +24,28 @@ struct AutostartEntryRead {
 };
 AutostartEntryRead read_autostart_entry(const std::string& path);
 
+// Whether an entry's Exec value (as read) runs `program`: the value written for it, or a first
+// argument that names the same file (a bare name through PATH).
+bool exec_runs_program(const std::string& exec, const std::string& program);
+
+// Why `program` cannot be started at login from an autostart entry; "" when it can: a path that
+// is empty or not a full path (the program's own could not be told), that is not UTF-8 (the
+// desktops' readers refuse such an entry), or that holds a backslash (systemd's autostart reads
+// its escape otherwise than GLib does, and would start nothing).
+std::string autostart_program_problem(const std::string& program);
+
 // The start at login of the freedesktop.org autostart rules: an entry in
 // $XDG_CONFIG_HOME/autostart (else ~/.config/autostart) that runs `program`, the program's own
-// full path. The folder is made (0700) when missing and refused when another user could write it.
+// full path. The folder is made (0700) when missing and refused when another user could write it;
+// the entry is the user's alone (0600) whatever the umask, since the desktop runs what it says.
+// An entry that runs another program, or none, does not count as the program's start at login.
 class XdgAutostart final : public LoginStart {
 public:
     explicit XdgAutostart(std::string program) : program_(std::move(program)) {}
 
     bool enabled() const override;
     bool set_enabled(bool enabled, std::string& error) override;
+    std::string problem() const override { return autostart_program_problem(program_); }
 
     // Where the entry is looked for; nullopt (with the reason in `problem`) without a home folder.
     static std::optional<std::string> entry_path(std::string& problem);

@@ -29,8 +29,12 @@ bool MainWindowModel::set_preferences(const Preferences& preferences, std::strin
     return true;
 }
 
+bool MainWindowModel::capture_pending() const {
+    return capture_slot_ || controls_.capture_poll.enabled;
+}
+
 MainWindowModel::RunRequest MainWindowModel::request_run() {
-    if (capture_slot_ || controls_.capture_poll.enabled) {
+    if (capture_pending()) {
         return RunRequest::CapturePending;
     }
     if (run_.running()) {

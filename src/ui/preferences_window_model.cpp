@@ -41,6 +41,10 @@ PreferencesWindowModel::PreferencesWindowModel(const Preferences& current, Login
     fields_.tray_icon = current.tray_icon;
     login_start_was_ = login_start_.enabled();
     fields_.start_at_login = login_start_was_;
+    // Said at once: a box the desktop cannot act on is never shown ticked.
+    if (const std::string why = login_start_.problem(); !why.empty()) {
+        fields_.problem = "The start at login cannot be set up: " + why;
+    }
 }
 
 std::string PreferencesWindowModel::time_text(int minute_of_day) {

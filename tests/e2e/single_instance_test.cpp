@@ -1,13 +1,20 @@
 // One copy per user session: a second start of the program, while the first one is idle (even
 // minimised), in a run or waiting for a capture, brings the first one's window to the front and
 // ends with status 0 without writing any surf.ini. A copy that crashed leaves a socket behind
-// that must not stop the next start; a copy that hangs makes a second start say so and fail.
+// that must not stop the next start; a copy that hangs makes a second start say so and fail; a
+// burst of connections that say nothing does not end the copy's channel.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -74,6 +81,28 @@ protected:
         EXPECT_FALSE(second->read_file("surf.ini")) << "the second start wrote surf.ini";
         EXPECT_FALSE(fs::exists(second->config_folder() + "/pelmorand/surf.ini"));
         EXPECT_TRUE(program_->running()) << "the first copy ended";
+    }
+
+    // The socket the copy listens on, in the shared runtime folder; nullopt when there is none.
+    std::optional<fs::path> copy_socket() const {
+        for (const auto& entry : fs::directory_iterator(runtime_folder())) {
+            if (entry.is_socket() && entry.path().filename().string().starts_with("pelmorand-")) {
+                return entry.path();
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Whether a start with --status gets the running copy's status line.
+    bool status_answers() {
+        auto asking = std::make_unique<ProgramUnderTest>();
+        ProgramUnderTest::Launch launch;
+        launch.extra_environment.push_back("XDG_RUNTIME_DIR=" + runtime_folder());
+        launch.arguments = {"--status"};
+        asking->start(launch);
+        if (!wait_until([&] { return !asking->running(); }, 10s)) return false;
+        return WIFEXITED(asking->exit_status()) && WEXITSTATUS(asking->exit_status()) == 0 &&
+               asking->output().find("autorun off") != std::string::npos;
     }
 
     // The window the window manager reports as active (_NET_ACTIVE_WINDOW), or 0.
@@ -179,12 +208,7 @@ TEST_F(SingleInstanceTest, TheSocketIsPrivateAndACrashedCopyDoesNotBlockTheNextS
     struct stat folder {};
     ASSERT_EQ(stat(runtime_folder().c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 077, 0U) << "others can enter the socket's folder";
-    std::optional<fs::path> socket;
-    for (const auto& entry : fs::directory_iterator(runtime_folder())) {
-        if (entry.is_socket() && entry.path().filename().string().starts_with("pelmorand-")) {
-            socket = entry.path();
-        }
-    }
+    const std::optional<fs::path> socket = copy_socket();
     ASSERT_TRUE(socket) << "no socket in " << runtime_folder();
     struct stat info {};
     ASSERT_EQ(stat(socket->c_str(), &info), 0);
@@ -199,6 +223,66 @@ TEST_F(SingleInstanceTest, TheSocketIsPrivateAndACrashedCopyDoesNotBlockTheNextS
     std::unique_ptr<ProgramUnderTest> next = start_another();
     EXPECT_TRUE(window_settles(kMainWindowTitle)) << next->output();
     EXPECT_TRUE(next->running());
+}
+
+// More connections at once than the copy may open files (ulimit -n 1024), each saying nothing and
+// held open: the copy keeps only a few waiting and sends the oldest away, so it neither runs out
+// of descriptors nor stops listening (it used to close and remove its socket for good).
+TEST_F(SingleInstanceTest, ABurstOfSilentConnectionsLeavesTheCopyAnswering) {
+    constexpr unsigned long kCopysOpenFiles = 1024;
+    constexpr size_t kBurst = 1100;
+    // This test holds the burst's connections itself.
+    rlimit own{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+    const rlimit before = own;
+    if (own.rlim_max != RLIM_INFINITY && own.rlim_max < kBurst + 100) {
+        GTEST_SKIP() << "this process may open only " << own.rlim_max << " files";
+    }
+    own.rlim_cur = kBurst + 100;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &own), 0);
+
+    ProgramUnderTest::Launch launch;
+    launch.open_files_limit = kCopysOpenFiles;
+    program_->start(launch);
+    ASSERT_TRUE(window_settles(kMainWindowTitle));
+    const std::optional<fs::path> socket = copy_socket();
+    ASSERT_TRUE(socket) << "no socket in " << runtime_folder();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket->string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket->c_str());
+
+    std::vector<int> burst;
+    const auto gives_up = std::chrono::steady_clock::now() + 20s;
+    while (burst.size() < kBurst && std::chrono::steady_clock::now() < gives_up) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        // A copy that takes no connections fills its queue; a connect then waits at most this.
+        const timeval wait_at_most{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait_at_most, sizeof wait_at_most);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            burst.push_back(fd);
+            continue;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error == ENOENT || error == ECONNREFUSED) break;  // nobody listens there any more
+    }
+    std::cout << burst.size() << " connections made\n";  // for the record
+
+    const auto burst_end = std::chrono::steady_clock::now();
+    EXPECT_TRUE(wait_until([&] { return status_answers(); }, 20s))
+        << "--status after the burst got no answer";
+    // For the record, not asserted: timings on a shared machine say nothing in a test.
+    std::cout << "--status answered "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - burst_end)
+                     .count()
+              << " ms after the burst\n";
+    expect_second_start_hands_over();
+    for (const int fd : burst) ::close(fd);
+    EXPECT_TRUE(program_->running());
+    setrlimit(RLIMIT_NOFILE, &before);
 }
 
 // Without a runtime folder the lock and the socket go to the program's folder in the user's cache,

@@ -1,6 +1,7 @@
 // Start at login, as the user sets it: the Preferences window from the Program menu, its box
 // ticked and OK write the user's autostart entry, which runs this very program; unticked and OK
-// remove it. The window reads the box from the entry, not from pelmorand.ini.
+// remove it. The window reads the box from the entry, not from pelmorand.ini. An APPIMAGE passed
+// on from another program is not taken for this program's image.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -75,6 +76,22 @@ TEST_F(StartAtLoginTest, TheBoxWritesAndRemovesTheAutostartEntry) {
     click_start_at_login();
     click_ok();
     EXPECT_FALSE(fs::exists(entry())) << "the autostart entry is still there";
+}
+
+// Started from a terminal that an AppImage started (it passes APPIMAGE and APPDIR on): the entry
+// runs this program, not the other one's image.
+TEST_F(StartAtLoginTest, AnInheritedAppImageIsNotWhatStartsAtLogin) {
+    ProgramUnderTest::Launch launch;
+    launch.extra_environment = {"APPIMAGE=/usr/bin/env", "APPDIR=/usr/lib"};
+    program_->start(launch);
+    ASSERT_TRUE(window_settles(kMainWindowTitle));
+    open_preferences();
+    click_start_at_login();
+    click_ok();
+    ASSERT_TRUE(fs::exists(entry())) << "no autostart entry";
+    const std::string text = read_text(entry());
+    const std::string program = fs::canonical(program_->program()).string();
+    EXPECT_NE(text.find("\nExec=\"" + program + "\"\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 // A surf.ini that the user cannot read, with the real program on a real X server, run as an
 // unprivileged user (root reads any file): the start says so in a message box, the first RUN
 // says the settings cannot be saved there, the next RUN says nothing, and the file keeps its
-// bytes and its mode throughout.
+// bytes and its mode throughout. Settings that cannot be saved: a --run from the command line is
+// answered although its save's message box is up, and the copy ends cleanly on --quit.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "tests/e2e/support/program_fixture.h"
 #include "tests/e2e/support/program_under_test.h"
@@ -47,6 +50,20 @@ protected:
             },
             20s);
         return box;
+    }
+
+    // Starts another copy of the program with `option`, as the user would in the same session,
+    // and waits for it to end: its exit status (-1 when it did not end or was killed) and its
+    // output.
+    std::pair<int, std::string> ask(const std::string& option) {
+        ProgramUnderTest other;
+        ProgramUnderTest::Launch launch;
+        launch.extra_environment.push_back("XDG_RUNTIME_DIR=" + program_->folder() + "/runtime");
+        launch.arguments = {option};
+        other.start(launch);
+        if (!wait_until([&] { return !other.running(); }, 10s)) return {-1, other.output()};
+        const int status = other.exit_status();
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, other.output()};
     }
 };
 
@@ -99,6 +116,31 @@ TEST_F(UnreadableSettingsTest, IsReportedAtStartAndNeverWrittenOver) {
     EXPECT_EQ(info.st_mode & 07777, 0U) << "the file's mode changed";
     EXPECT_EQ(info.st_uid, user.pw_uid);
     EXPECT_FALSE(fs::exists(ini + ".bak"));
+}
+
+// The run's save fails (a folder stands where surf.ini would be replaced) and says so in a
+// message box, whose own event loop runs while the request is being handled: the asking start
+// has its answer at once, and the connection it came on is not used once gone (the copy used to
+// answer only after the box, too late, and to write to the connection it had freed meanwhile).
+TEST_F(UnreadableSettingsTest, RunFromTheCommandLineIsAnsweredWhileTheSaveFailureIsShown) {
+    given_settings({.autorun_disabled = true, .info_window_hidden = true});
+    start_and_wait_for_window();
+    const std::string ini = program_->folder() + "/surf.ini";
+    ASSERT_TRUE(fs::remove(ini));
+    ASSERT_TRUE(fs::create_directory(ini));
+
+    const auto [run_status, run_output] = ask("--run");
+    EXPECT_EQ(run_status, 0) << run_output;
+    const XWindow box = message_box();
+    ASSERT_NE(box, 0UL) << "the run did not say that the settings cannot be saved";
+    user_->close_window(box);
+    EXPECT_TRUE(main_window_minimises()) << "the run did not start";
+
+    const auto [quit_status, quit_output] = ask("--quit");
+    EXPECT_EQ(quit_status, 0) << quit_output;
+    ASSERT_TRUE(wait_until([&] { return !program_->running(); }, 10s)) << "--quit left it running";
+    EXPECT_TRUE(WIFEXITED(program_->exit_status()) && WEXITSTATUS(program_->exit_status()) == 0)
+        << "status " << program_->exit_status() << ", output: " << program_->output();
 }
 
 }  // namespace

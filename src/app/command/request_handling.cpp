@@ -4,26 +4,32 @@
 
 namespace pelmorand {
 
-RequestAnswer answer_request(CommandLine::Request request, MainWindowModel& model,
-                             const std::function<void()>& show_model,
-                             const std::function<void()>& close_after_answer) {
+RequestReply answer_request(CommandLine::Request request, MainWindowModel& model,
+                            const std::function<void()>& show_model,
+                            const std::function<void()>& close_program) {
     using Request = CommandLine::Request;
     switch (request) {
         case Request::Run:
-            if (model.request_run() == MainWindowModel::RunRequest::CapturePending) {
-                return {4, "a click position waits for Enter to be captured; no run was started"};
+            if (model.capture_pending()) {
+                return {{4, "a click position waits for Enter to be captured; no run was started"},
+                        {}};
             }
-            show_model();
-            break;
+            if (model.running()) return {{0, model.status_line()}, {}};
+            return {{0, "starting a run"}, [&model, show_model] {
+                        model.request_run();
+                        show_model();
+                    }};
         case Request::Stop:
-            model.request_stop();
-            show_model();
-            break;
-        case Request::Quit: close_after_answer(); return {0, "closing"};
+            if (!model.running()) return {{0, model.status_line()}, {}};
+            return {{0, "ending the run"}, [&model, show_model] {
+                        model.request_stop();
+                        show_model();
+                    }};
+        case Request::Quit: return {{0, "closing"}, close_program};
         case Request::Status:
         case Request::None: break;
     }
-    return {0, model.status_line()};
+    return {{0, model.status_line()}, {}};
 }
 
 }  // namespace pelmorand

@@ -1,6 +1,7 @@
 // Starts the Windows program: one copy per session, the desktop backend, the window models and
 // the native windows, then the message loop until the last window has closed.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <cstdio>
@@ -9,12 +10,13 @@
 #include <string>
 
 #include "app/command/request_handling.h"
+#include "app/win32/after_answer.h"
 #include "app/win32/command_line_win32.h"
 #include "app/win32/command_pipe.h"
-#include "pelmorand/version.h"
-#include "platform/win32/wide_text.h"
 #include "desktop/win32/win32_desktop.h"
 #include "desktop/win32/win32_login_start.h"
+#include "pelmorand/version.h"
+#include "platform/win32/wide_text.h"
 #include "ui/main_window_model.h"
 #include "ui/win32/main_window_win32.h"
 #include "ui/win32/preferences_window_win32.h"
@@ -104,17 +106,20 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     std::optional<pelmorand::CommandPipeServer> requests;
     if (channel) {
         requests.emplace(*channel, [&model, &window](pelmorand::CommandLine::Request request) {
-            return pelmorand::answer_request(
+            pelmorand::RequestReply reply = pelmorand::answer_request(
                 request, model, [&window] { window.sync(); },
                 [&window] {
-                    // Handled once this answer is on its way (the pipe's thread delivers it before
-                    // the program ends): the window closes as with Exit (nothing saved), then the
-                    // loop ends even with another window open.
+                    // The window closes as with Exit (nothing saved), then the loop ends even
+                    // with another window open.
                     if (window.handle() != nullptr) {
                         ::PostMessageW(window.handle(), WM_CLOSE, 0, 0);
                     }
                     ::PostQuitMessage(0);
                 });
+            // What the request sets off (a run whose save fails shows a message box) waits until
+            // the answer is on its way: the pipe's thread is not kept waiting for it.
+            if (reply.then) pelmorand::run_after_answer(std::move(reply.then));
+            return reply.answer;
         });
     }
     if (command_line.request == pelmorand::CommandLine::Request::Run) {

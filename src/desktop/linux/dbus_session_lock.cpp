@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QLoggingCategory>
 
 #include "desktop/linux/dbus_value_qt.h"
@@ -28,10 +29,12 @@ void DBusSessionLock::listen() {
     if (listening_) return;
     listening_ = true;
     QDBusConnection session = QDBusConnection::sessionBus();
-    // Any sender and any path: the signal arrives only with the one boolean the slot takes.
+    follow_screensaver_owners();
+    // Any path; every sender reaches the slot, which takes only the names' owners: the signal
+    // arrives only with the one boolean the slot takes.
     for (const QString& interface : {kScreenSaver, kGnomeScreenSaver}) {
         session.connect(QString(), QString(), interface, kActiveChanged, this,
-                        SLOT(screensaver_active_changed(bool)));
+                        SLOT(screensaver_active_changed(bool, QDBusMessage)));
     }
     ask_screensaver_state();
     watch_login_session();
@@ -58,6 +61,40 @@ void DBusSessionLock::ask_screensaver_state() {
             locked_ = *on != 0;
         }
     });
+}
+
+void DBusSessionLock::follow_screensaver_owners() {
+    QDBusConnection session = QDBusConnection::sessionBus();
+    auto* watcher = new QDBusServiceWatcher(this);
+    watcher->setConnection(session);
+    watcher->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    for (const QString& name : {kScreenSaver, kGnomeScreenSaver}) {
+        watcher->addWatchedService(name);
+    }
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString& name, const QString&, const QString& owner) {
+                screensaver_owners_[name] = owner;
+            });
+    // The owners now, asked after the watch began: a change after the answer is still told.
+    for (const QString& name : {kScreenSaver, kGnomeScreenSaver}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetNameOwner"));
+        call.setArguments({name});
+        auto* pending = new QDBusPendingCallWatcher(session.asyncCall(call), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this,
+                [this, name](QDBusPendingCallWatcher* w) {
+                    w->deleteLater();
+                    const QDBusMessage reply = w->reply();
+                    // No owner is an error reply; the watcher tells of a later one.
+                    if (reply.type() != QDBusMessage::ReplyMessage ||
+                        reply.signature() != QStringLiteral("s") ||
+                        screensaver_owners_.contains(name)) {
+                        return;
+                    }
+                    screensaver_owners_[name] = reply.arguments().first().toString();
+                });
+    }
 }
 
 void DBusSessionLock::watch_login_session() {
@@ -98,7 +135,19 @@ void DBusSessionLock::watch_login_session() {
     });
 }
 
-void DBusSessionLock::screensaver_active_changed(bool active) {
+void DBusSessionLock::screensaver_active_changed(bool active, const QDBusMessage& message) {
+    const QString sender = message.service();
+    const bool from_owner =
+        !sender.isEmpty() && (sender == screensaver_owners_.value(kScreenSaver) ||
+                              sender == screensaver_owners_.value(kGnomeScreenSaver));
+    if (!from_owner) {
+        if (!said_ignored_) {
+            said_ignored_ = true;
+            qCInfo(lock_log).noquote() << "A screen saver report from" << sender
+                                       << "was ignored: it does not own the screen saver's name";
+        }
+        return;
+    }
     reported_ = true;
     locked_ = active;
 }

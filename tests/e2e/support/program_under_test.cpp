@@ -2,10 +2,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,9 +208,15 @@ void ProgramUnderTest::start(const Launch& launch) {
         if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != test_process) {
             _exit(125);
         }
-        if (launch.as_user && (setgroups(0, nullptr) != 0 || setgid(group) != 0 ||
-                               setuid(*launch.as_user) != 0)) {
+        if (launch.as_user &&
+            (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*launch.as_user) != 0)) {
             _exit(124);
+        }
+        if (launch.open_files_limit) {
+            const rlimit files{*launch.open_files_limit, *launch.open_files_limit};
+            if (setrlimit(RLIMIT_NOFILE, &files) != 0) {
+                _exit(123);
+            }
         }
         // Started from "/" so that nothing can depend on the working folder by accident.
         if (chdir("/") != 0 || dup2(output, 1) < 0 || dup2(output, 2) < 0) {

@@ -52,6 +52,8 @@ public:
         // Runs the program as this user, with the user's own group and no others (the tests run
         // as root, whom permission bits do not stop); nullopt: as the test process runs.
         std::optional<uid_t> as_user;
+        // The most files the program may hold open (ulimit -n); nullopt: as the test process.
+        std::optional<unsigned long> open_files_limit;
     };
     void start() { start(Launch{}); }
     void start(const Launch& launch);

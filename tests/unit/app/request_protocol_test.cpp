@@ -195,9 +195,15 @@ protected:
         desktop.cursor = {100, 100};
         model.start_up();
     }
-    RequestAnswer answer(Request request) {
+    RequestReply reply(Request request) {
         return answer_request(
             request, model, [this] { ++shown; }, [this] { ++closed; });
+    }
+    // Answers, then does what the request set off, as the channel does once the answer is sent.
+    RequestAnswer answer(Request request) {
+        RequestReply r = reply(request);
+        if (r.then) r.then();
+        return r.answer;
     }
 
     testing::FakeDesktop desktop;
@@ -210,18 +216,50 @@ protected:
 TEST_F(AnsweringCopy, RunStartsARunAndStopEndsItWithoutTheBeep) {
     const RequestAnswer run = answer(Request::Run);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.text.rfind("running since ", 0), 0U) << run.text;
     EXPECT_TRUE(model.running());
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(answer(Request::Status).text, run.text);
+    const RequestAnswer status = answer(Request::Status);
+    EXPECT_EQ(status.text.rfind("running since ", 0), 0U) << status.text;
+    EXPECT_EQ(answer(Request::Run).text, status.text) << "a second run changes nothing";
 
     const RequestAnswer stop = answer(Request::Stop);
     EXPECT_EQ(stop.status, 0);
     EXPECT_FALSE(model.running());
-    EXPECT_EQ(stop.text.rfind("autorun in ", 0), 0U) << stop.text;
+    EXPECT_EQ(answer(Request::Status).text.rfind("autorun in ", 0), 0U);
     EXPECT_EQ(desktop.beeps(), 0);
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(closed, 0);
+}
+
+// The answer is formed before anything changes: a run whose save fails shows a message box,
+// whose own event loop must not run while the asking start waits for its answer.
+TEST_F(AnsweringCopy, EachRequestIsAnsweredBeforeItActs) {
+    struct Case {
+        const char* name;
+        Request request;
+        bool running_before;
+    };
+    const Case cases[] = {
+        {"run", Request::Run, false},
+        {"stop", Request::Stop, true},
+        {"quit", Request::Quit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.running_before != model.running())
+            answer(c.running_before ? Request::Run : Request::Stop);
+        shown = closed = 0;
+        const size_t events_before = desktop.events.size();
+        const RequestReply r = reply(c.request);
+        EXPECT_EQ(r.answer.status, 0);
+        EXPECT_EQ(model.running(), c.running_before) << "acted before the answer";
+        EXPECT_EQ(shown + closed, 0) << "acted before the answer";
+        EXPECT_EQ(desktop.events.size(), events_before)
+            << "the desktop was asked before the answer";
+        ASSERT_TRUE(r.then) << "nothing left to do after the answer";
+        r.then();
+        EXPECT_EQ(shown + closed, 1);
+    }
 }
 
 TEST_F(AnsweringCopy, RunIsRefusedWhileAPositionWaitsForEnter) {

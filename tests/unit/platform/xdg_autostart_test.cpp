@@ -61,25 +61,38 @@ TEST_F(XdgAutostartTest, SwitchingOnWritesTheEntryInAPrivateFolderAndOffRemovesI
 }
 
 TEST_F(XdgAutostartTest, TheEntryOnDiskIsTheTruth) {
+    // The program as a file on PATH, so that a hand-written bare name finds it.
+    const std::string program = root / "bin/pelmorand";
+    fs::create_directories(root / "bin");
+    testing::write_file(program, "#!/bin/sh\n");
+    ::chmod(program.c_str(), 0755);
+    ScopedEnv path{"PATH", root / "bin"};
     struct Case {
         const char* name;
-        const char* text;
+        std::string text;
         bool starts;
     };
     const Case cases[] = {
         {"written by hand", "[Desktop Entry]\nType=Application\nExec=pelmorand\n", true},
+        {"written by hand, with an option", "[Desktop Entry]\nExec=pelmorand --run\n", true},
+        {"as written for it", XdgAutostart::entry_text(program), true},
         {"hidden", "[Desktop Entry]\nExec=pelmorand\nHidden=true\n", false},
         {"switched off in GNOME",
          "[Desktop Entry]\nExec=pelmorand\nX-GNOME-Autostart-enabled=false\n", false},
         {"switch in another group",
          "[Desktop Entry]\nExec=pelmorand\n[Desktop Action x]\nHidden=true\n", true},
-        {"empty", "", true},
+        {"another program", "[Desktop Entry]\nExec=\"/usr/bin/xterm\"\n", false},
+        {"another program of the same name elsewhere", "[Desktop Entry]\nExec=/opt/pelmorand\n",
+         false},
+        {"an empty program", "[Desktop Entry]\nExec=\"\"\n", false},
+        {"no program", "[Desktop Entry]\nExec=\n", false},
+        {"empty", "", false},
     };
     fs::create_directories(root / "config/autostart");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::write_file(entry(), c.text);
-        EXPECT_EQ(XdgAutostart("/usr/bin/pelmorand").enabled(), c.starts);
+        EXPECT_EQ(XdgAutostart(program).enabled(), c.starts);
     }
     fs::remove(entry());
     fs::create_directory(entry());
@@ -96,6 +109,57 @@ TEST_F(XdgAutostartTest, AnAutostartFolderOthersCanWriteIsRefused) {
     EXPECT_FALSE(XdgAutostart("/usr/bin/pelmorand").set_enabled(true, error));
     EXPECT_NE(error.find("other users"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(entry()));
+}
+
+TEST_F(XdgAutostartTest, TheEntryIsTheUsersAloneWhateverTheUmask) {
+    const mode_t umask_before = ::umask(0);
+    std::string error;
+    const bool written = XdgAutostart("/usr/bin/pelmorand").set_enabled(true, error);
+    struct stat made {};
+    const int made_read = ::stat(entry().c_str(), &made);
+    // An entry that others could write already, from before.
+    ::chmod(entry().c_str(), 0666);
+    const bool rewritten = XdgAutostart("/opt/pelmorand").set_enabled(true, error);
+    struct stat replaced {};
+    const int replaced_read = ::stat(entry().c_str(), &replaced);
+    ::umask(umask_before);
+    ASSERT_TRUE(written && rewritten) << error;
+    ASSERT_EQ(made_read, 0);
+    ASSERT_EQ(replaced_read, 0);
+    EXPECT_EQ(made.st_mode & 0777, 0600U);
+    EXPECT_EQ(replaced.st_mode & 0777, 0600U);
+}
+
+// A program that cannot be started from an entry is refused with the reason, and an entry made
+// for it before does not count: the Preferences say why instead of showing the box ticked.
+TEST_F(XdgAutostartTest, AProgramTheDesktopCannotStartIsRefused) {
+    struct Case {
+        const char* name;
+        std::string program;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a path that cannot be told", "", "cannot be told"},
+        {"not a full path", "pelmorand", "cannot be told"},
+        {"a folder name that is not UTF-8", "/opt/\xff\xfe/pelmorand", "UTF-8"},
+        {"a backslash, which systemd reads otherwise", "/opt/back\\slash/pelmorand", "systemd"},
+    };
+    fs::create_directories(root / "config/autostart");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(entry());
+        XdgAutostart autostart(c.program);
+        EXPECT_NE(autostart.problem().find(c.reason), std::string::npos) << autostart.problem();
+        std::string error;
+        EXPECT_FALSE(autostart.set_enabled(true, error));
+        EXPECT_EQ(error, autostart.problem());
+        EXPECT_FALSE(fs::exists(entry()));
+        testing::write_file(entry(), XdgAutostart::entry_text(c.program));
+        EXPECT_FALSE(autostart.enabled()) << "an entry the desktop cannot run shows ticked";
+        EXPECT_TRUE(autostart.set_enabled(false, error)) << error;
+        EXPECT_FALSE(fs::exists(entry()));
+    }
+    EXPECT_EQ(XdgAutostart("/usr/bin/pelmorand").problem(), "");
 }
 
 TEST(DesktopEntryExec, QuotesAndEscapesAsDesktopEntriesAsk) {
@@ -119,7 +183,7 @@ TEST_F(XdgAutostartTest, TheLauncherRunsTheProgramFromAnAwkwardPath) {
     const std::string record = root / "started-as";
     ScopedEnv record_to{"PELMORAND_TEST_RECORD", record};
     const char* awkward[] = {"my programs/pelmorand", "100% sure/pelmorand",
-                             "quote\"d $HOME `x` back\\slash/pelmorand", "ünï cødé/pelmorand"};
+                             "quote\"d $HOME `x`/pelmorand", "ünï cødé/pelmorand"};
     for (const char* relative : awkward) {
         SCOPED_TRACE(relative);
         const std::string program = root / relative;

@@ -30,7 +30,9 @@ public:
         on = enabled;
         return true;
     }
+    std::string problem() const override { return cannot; }
     bool on = false;
+    std::string cannot;  // when set, the start at login cannot be set up, for this reason
     std::string refuse;  // when set, each change fails for this reason
     std::vector<bool> changes;
 };
@@ -158,6 +160,23 @@ TEST_F(PreferencesWindowTest, AnUnchangedStartAtLoginIsLeftAsTheDesktopHasIt) {
     ASSERT_TRUE(window.accept());
     EXPECT_TRUE(login.changes.empty()) << "an entry the user edited by hand stays as it is";
     EXPECT_EQ(saved.size(), 1u);
+}
+
+// A program the desktop could not start at login (its path cannot be told, or systemd would not
+// read it): the window says so when it opens, and a tick is refused with the reason.
+TEST_F(PreferencesWindowTest, AStartAtLoginTheDesktopCannotDoIsSaidAtOnce) {
+    login.cannot = "the program's path holds a backslash";
+    login.refuse = login.cannot;
+    PreferencesWindowModel window = open();
+    EXPECT_EQ(window.fields().start_at_login, 0);
+    EXPECT_NE(window.fields().problem.find(login.cannot), std::string::npos)
+        << window.fields().problem;
+    window.set_start_at_login(1);
+    EXPECT_FALSE(window.accept());
+    EXPECT_NE(window.fields().problem.find(login.cannot), std::string::npos)
+        << window.fields().problem;
+    window.set_start_at_login(0);
+    EXPECT_TRUE(window.accept());
 }
 
 TEST_F(PreferencesWindowTest, ATimeThatDoesNotReadKeepsTheWindowOpenAndSavesNothing) {
