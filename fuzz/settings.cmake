@@ -7,3 +7,11 @@ pelmorand_add_fuzzer(NAME fuzz_settings_parse
   LIBS pelmorand_ui_model
 )
 target_include_directories(fuzz_settings_parse PRIVATE ${PELMORAND_SRC})
+
+# pelmorand.ini: any bytes read without a crash or a hang, what is read written so that it reads
+# back the same, and every line the program does not know kept through a save.
+pelmorand_add_fuzzer(NAME fuzz_preferences_parse
+  SOURCES preferences_parse.cpp ${PELMORAND_SRC}/settings/preferences_file.cpp
+  LIBS pelmorand_settings
+)
+target_include_directories(fuzz_preferences_parse PRIVATE ${PELMORAND_SRC})

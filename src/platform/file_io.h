@@ -60,6 +60,12 @@ std::optional<std::string> read_file_start(const std::string& path, size_t max_b
 // The whole content of a regular file, byte for byte; nullopt as for read_file_start.
 std::optional<std::string> read_whole_file(const std::string& path);
 
+// The whole content of a regular file of at most `max_bytes`, byte for byte. A longer file cannot
+// be read whole: nullopt, and `problem` (when given) says it stands there and is too large, so
+// that nothing writes it back from a part of it. nullopt as for read_file_start otherwise.
+std::optional<std::string> read_whole_file_within(const std::string& path, size_t max_bytes,
+                                                  ReadProblem* problem = nullptr);
+
 // Who may read a file that replace_file_atomically writes (POSIX permission bits; Windows files
 // take their folder's access list whatever is asked).
 enum class FileAccess {

@@ -5,8 +5,7 @@
 
 namespace pelmorand {
 
-LocalTime SystemLocalClock::now() {
-    const std::time_t t = std::time(nullptr);
+LocalTime local_time_at(std::time_t t) {
     std::tm parts{};
 #ifdef _WIN32
     if (localtime_s(&parts, &t) != 0) return {};
@@ -17,6 +16,10 @@ LocalTime SystemLocalClock::now() {
     const int weekday = (parts.tm_wday + 6) % 7;
     const int seconds = parts.tm_hour * 3600 + parts.tm_min * 60 + std::min(parts.tm_sec, 59);
     return {weekday, seconds};
+}
+
+LocalTime SystemLocalClock::now() {
+    return local_time_at(std::time(nullptr));
 }
 
 }  // namespace pelmorand

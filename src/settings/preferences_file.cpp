@@ -4,15 +4,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/file_io.h"
-#include "platform/paths.h"
-#include "settings/settings_file.h"
-
 namespace pelmorand {
 namespace {
-
-// pelmorand.ini holds a few short lines; a huge file chosen by mistake is not read whole.
-constexpr size_t kReadLimit = 64 * 1024;
 
 enum Key {
     KeepAwake,
@@ -37,7 +30,7 @@ bool is_blank(char c) {
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && (is_blank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -181,25 +174,36 @@ size_t comment_start(std::string_view value) {
     return std::string_view::npos;
 }
 
+// Where the line starting at `start` ends (its line end not included): at a LF, a CR LF or a CR
+// alone.
+size_t line_end_at(std::string_view bytes, size_t start) {
+    const size_t end = bytes.find_first_of("\r\n", start);
+    return end == std::string_view::npos ? bytes.size() : end;
+}
+
+// How long the line end at `end` is: 2 for CR LF, 1 for CR or LF alone, 0 at the end of the bytes.
+size_t line_end_length(std::string_view bytes, size_t end) {
+    if (end >= bytes.size()) return 0;
+    return bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+}
+
 }  // namespace
 
 PreferencesDocument PreferencesDocument::parse(std::string_view bytes) {
     PreferencesDocument doc;
     if (bytes.empty()) return doc;
-    doc.ends_with_line_end_ = bytes.back() == '\n';
-    const size_t first_end = bytes.find('\n');
-    if (first_end != std::string_view::npos && first_end > 0 && bytes[first_end - 1] == '\r') {
-        doc.line_end_ = "\r\n";
+    doc.ends_with_line_end_ = bytes.back() == '\n' || bytes.back() == '\r';
+    const size_t first_end = line_end_at(bytes, 0);
+    if (const size_t length = line_end_length(bytes, first_end); length > 0) {
+        doc.line_end_ = std::string(bytes.substr(first_end, length));
     }
     size_t start = 0;
     int number = 0;
     while (start < bytes.size()) {
-        const size_t end = bytes.find('\n', start);
-        std::string_view text =
-            bytes.substr(start, end == std::string_view::npos ? end : end - start);
-        start = end == std::string_view::npos ? bytes.size() : end + 1;
+        const size_t end = line_end_at(bytes, start);
+        const std::string_view text = bytes.substr(start, end - start);
+        start = end + line_end_length(bytes, end);
         ++number;
-        if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         Line line{std::string(text), -1, false, {}};
         std::string_view content = text;
         if (number == 1 && content.substr(0, 3) == "\xEF\xBB\xBF") content.remove_prefix(3);
@@ -271,51 +275,40 @@ std::string PreferencesDocument::serialize(const Preferences& values) const {
     }
     for (int k = 0; k < kKeyCount; ++k) {
         if (written[k]) continue;
-        if (!out.empty() && out.back() != '\n') out += line_end_;
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += line_end_;
         out += std::string(kKeyNames[k]) + "=" + value_text(values, k) + line_end_;
     }
     return out;
 }
 
 std::string preferences_save_path(const std::string& program_folder) {
-    const std::string surf_ini = settings_save_path(program_folder);
-    if (surf_ini.empty()) return {};
-    return surf_ini.substr(0, surf_ini.size() - std::string(kSettingsFileName).size()) +
-           kPreferencesFileName;
+    return settings_save_path(program_folder, kPreferencesFileName);
 }
 
-PreferencesLoad load_preferences_file(const std::string& program_folder) {
+PreferencesLoad load_preferences_file(const std::string& program_folder,
+                                      SettingsFileKeeper& keeper) {
+    const SettingsFileRead file = keeper.read(program_folder);
     PreferencesLoad load;
-    for (const std::string& surf_ini : settings_read_paths(program_folder)) {
-        const std::string path =
-            surf_ini.substr(0, surf_ini.size() - std::string(kSettingsFileName).size()) +
-            kPreferencesFileName;
-        if (load.path.empty()) load.path = path;
-        ReadProblem problem;
-        if (const std::optional<std::string> bytes = read_file_start(path, kReadLimit, &problem)) {
-            load.document = PreferencesDocument::parse(*bytes);
-            load.path = path;
-            return load;
-        }
-        if (problem.exists) {
-            load.path = path;
-            load.problem = problem.reason;
-            return load;
-        }
-    }
+    load.path = file.path;
+    load.problem = file.problem;
+    if (file.bytes) load.document = PreferencesDocument::parse(*file.bytes);
     return load;
 }
 
-bool save_preferences_file(const std::string& program_folder,
+bool save_preferences_file(const std::string& program_folder, SettingsFileKeeper& keeper,
                            const PreferencesDocument& read_before, const Preferences& values,
                            std::string* error) {
-    const std::string path = preferences_save_path(program_folder);
-    if (path.empty()) {
-        if (error) *error = "there is no folder of the user's own to save it in";
-        return false;
+    const SettingsFileSave saved = keeper.save(program_folder, read_before.serialize(values));
+    if (saved.saved) return true;
+    if (error == nullptr) return false;
+    if (saved.kept_unreadable_file) {
+        *error = saved.path +
+                 " could not be read whole when Pelmorand started, and saving would replace "
+                 "what it holds; it is left as it is";
+    } else {
+        *error = saved.path.empty() ? saved.error : saved.path + ": " + saved.error;
     }
-    return replace_file_atomically(path, read_before.serialize(values), error,
-                                   FileAccess::NewPrivate);
+    return false;
 }
 
 }  // namespace pelmorand

@@ -7,9 +7,6 @@
 namespace pelmorand {
 namespace {
 
-// surf.ini holds 33 short lines; what lies beyond this much is no part of it, and a huge file
-// chosen by mistake is not read whole.
-constexpr size_t kSettingsReadLimit = 64 * 1024;
 // A damaged file is copied whole into its backup up to this size; beyond it, its whole lines
 // within it (no surf.ini the program wrote comes near it).
 constexpr size_t kBackupReadLimit = 1024 * 1024;
@@ -40,29 +37,32 @@ bool keep_backup(const std::string& path, SettingsFileSave& result) {
 
 }  // namespace
 
-std::string settings_save_path(const std::string& program_folder) {
-    return join_path(writable_data_folder(program_folder), kSettingsFileName);
+std::string settings_save_path(const std::string& program_folder, const std::string& file_name) {
+    return join_path(writable_data_folder(program_folder), file_name);
 }
 
-std::vector<std::string> settings_read_paths(const std::string& program_folder) {
+std::vector<std::string> settings_read_paths(const std::string& program_folder,
+                                             const std::string& file_name) {
     std::vector<std::string> paths;
-    const std::string saved_to = settings_save_path(program_folder);
+    const std::string saved_to = settings_save_path(program_folder, file_name);
     if (!saved_to.empty()) {
         paths.push_back(saved_to);
     }
-    const std::string in_program_folder = join_path(program_folder, kSettingsFileName);
+    const std::string in_program_folder = join_path(program_folder, file_name);
     if (saved_to != in_program_folder && program_folder_is_trusted(program_folder)) {
         paths.push_back(in_program_folder);
     }
     return paths;
 }
 
-SettingsFileRead read_settings_file(const std::string& program_folder) {
-    const std::vector<std::string> paths = settings_read_paths(program_folder);
+SettingsFileRead read_settings_file(const std::string& program_folder,
+                                    const SettingsFileKind& kind) {
+    const std::vector<std::string> paths = settings_read_paths(program_folder, kind.name);
     for (const std::string& path : paths) {
         ReadProblem problem;
         if (std::optional<std::string> bytes =
-                read_file_start(path, kSettingsReadLimit, &problem)) {
+                kind.whole_or_nothing ? read_whole_file_within(path, kind.read_limit, &problem)
+                                      : read_file_start(path, kind.read_limit, &problem)) {
             return {std::move(bytes), path, {}};
         }
         if (problem.exists) {
@@ -72,17 +72,17 @@ SettingsFileRead read_settings_file(const std::string& program_folder) {
     return {std::nullopt, paths.empty() ? std::string() : paths.front(), {}};
 }
 
-SettingsFileSave save_settings_file(const std::string& program_folder, const std::string& bytes) {
+SettingsFileSave save_settings_file(const std::string& program_folder, const std::string& bytes,
+                                    const std::string& file_name) {
     SettingsFileSave result;
     const UserFilesFolder folder = user_files_folder(program_folder);
     if (!folder.problem.empty()) {
-        result.path = folder.path.empty() ? std::string(kSettingsFileName)
-                                          : join_path(folder.path, kSettingsFileName);
+        result.path = folder.path.empty() ? file_name : join_path(folder.path, file_name);
         result.error = folder.problem;
         result.tell_user = true;
         return result;
     }
-    result.path = join_path(folder.path, kSettingsFileName);
+    result.path = join_path(folder.path, file_name);
     result.saved =
         replace_file_atomically(result.path, bytes, &result.error, FileAccess::NewPrivate);
     result.tell_user = !result.saved;
@@ -90,7 +90,7 @@ SettingsFileSave save_settings_file(const std::string& program_folder, const std
 }
 
 SettingsFileRead SettingsFileKeeper::read(const std::string& program_folder) {
-    SettingsFileRead file = read_settings_file(program_folder);
+    SettingsFileRead file = read_settings_file(program_folder, kind_);
     read_path_ = file.bytes ? file.path : std::string();
     damaged_path_.clear();
     if (file.unreadable()) {
@@ -109,7 +109,7 @@ void SettingsFileKeeper::last_read_was_damaged() {
 
 SettingsFileSave SettingsFileKeeper::save(const std::string& program_folder,
                                           const std::string& bytes) {
-    const std::string path = settings_save_path(program_folder);
+    const std::string path = settings_save_path(program_folder, kind_.name);
     if (!path.empty() && path == unreadable_path_) {
         SettingsFileSave refused;
         refused.path = path;
@@ -125,12 +125,12 @@ SettingsFileSave SettingsFileKeeper::save(const std::string& program_folder,
             result.tell_user = true;
             return result;
         }
-        SettingsFileSave saved = save_settings_file(program_folder, bytes);
+        SettingsFileSave saved = save_settings_file(program_folder, bytes, kind_.name);
         saved.backup_path = result.backup_path;
         if (saved.saved) damaged_path_.clear();
         return saved;
     }
-    return save_settings_file(program_folder, bytes);
+    return save_settings_file(program_folder, bytes, kind_.name);
 }
 
 }  // namespace pelmorand

@@ -5,11 +5,13 @@
 namespace pelmorand {
 
 void MainWindowModel::load_preferences() {
-    PreferencesLoad load = load_preferences_file(desktop_.program_files.program_folder());
+    PreferencesLoad load =
+        load_preferences_file(desktop_.program_files.program_folder(), preferences_keeper_);
     preference_problems_.clear();
     if (!load.problem.empty()) {
         preference_problems_.push_back(load.path + " cannot be read (" + load.problem +
-                                       "); the default preferences are used");
+                                       "); the default preferences are used, and it is not "
+                                       "saved over");
     }
     for (const std::string& problem : load.document.problems()) {
         preference_problems_.push_back(load.path + ", " + problem);
@@ -20,8 +22,8 @@ void MainWindowModel::load_preferences() {
 
 bool MainWindowModel::set_preferences(const Preferences& preferences, std::string* error) {
     run_.set_preferences(preferences);
-    if (!save_preferences_file(desktop_.program_files.program_folder(), preferences_file_,
-                               preferences, error)) {
+    if (!save_preferences_file(desktop_.program_files.program_folder(), preferences_keeper_,
+                               preferences_file_, preferences, error)) {
         return false;
     }
     // What was written is what the next save starts from.

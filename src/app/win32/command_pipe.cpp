@@ -20,6 +20,8 @@ constexpr DWORD kBufferBytes = 4096;
 constexpr ULONGLONG kRequestMilliseconds = 2000;   // a client that says nothing is dropped after it
 constexpr ULONGLONG kAnswerMilliseconds = 2500;    // the window's thread answers within it
 constexpr ULONGLONG kDeliveryMilliseconds = 1000;  // the client reads the answer within it
+// What a client may still send after its answer before it is dropped: ours sends nothing more.
+constexpr DWORD kMostBytesAfterTheAnswer = kBufferBytes;
 
 void log_pipe(const std::string& text) {
     std::fprintf(stderr, "pelmorand.win32: %s\n", text.c_str());
@@ -327,12 +329,18 @@ void CommandPipeServer::serve_connection(OVERLAPPED& io) {
     const ULONGLONG deadline = ::GetTickCount64() + kDeliveryMilliseconds;
     if (!write_all(pipe_, io, answer, deadline)) return;
     // The client closes once it has read the answer; disconnecting before would throw away
-    // what it has not read yet. This wait ignores the stop, so that --quit's answer arrives.
-    char rest[16];
+    // what it has not read yet. This wait ignores the stop, so that --quit's answer arrives. A
+    // client that keeps writing is dropped at the deadline or after a few bytes, whichever comes
+    // first: reads that complete at once never wait, so the deadline is checked on each pass,
+    // or such a client would hold the only pipe instance and the program's exit.
+    char rest[256];
+    DWORD drained = 0;
     DWORD got = 0;
-    while (overlapped(pipe_, io, deadline, nullptr, got,
+    while (remaining(deadline) > 0 && drained < kMostBytesAfterTheAnswer &&
+           overlapped(pipe_, io, deadline, nullptr, got,
                       [&] { return ::ReadFile(pipe_, rest, sizeof rest, nullptr, &io) != 0; }) &&
            got > 0) {
+        drained += got;
     }
 }
 

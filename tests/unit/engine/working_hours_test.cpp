@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
 #include "engine/status_line.h"
+#include "platform/local_time.h"
 
 namespace pelmorand {
 namespace {
@@ -68,6 +76,103 @@ INSTANTIATE_TEST_SUITE_P(
         HoursCase{"EqualTimesEndTheNextDay", hours(8, 0, 8, 0, kMondayOnly), at(kTue, 8, 0),
                   false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The Windows C run-time reads TZ without a zone's rules of summer time: the table below is
+// pinned where the C library knows the zone.
+#ifndef _WIN32
+
+// TZ set for as long as the object lives, the old value back after.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone() {
+        if (old_) {
+            ::setenv("TZ", old_->c_str(), 1);
+        } else {
+            ::unsetenv("TZ");
+        }
+        ::tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// Europe/Berlin from the time zone database, or (where it is not installed) the same rules
+// written out: CET, and CEST from the last Sunday of March 02:00 to the last Sunday of October
+// 03:00.
+const char* berlin_zone() {
+    return std::filesystem::exists("/usr/share/zoneinfo/Europe/Berlin")
+               ? "Europe/Berlin"
+               : "CET-1CEST,M3.5.0,M10.5.0/3";
+}
+
+// Two days around a change of summer time, minute by minute as they pass: how many minutes lie
+// within the hours, and how many different wall-clock minutes those are.
+struct ChangeDayCase {
+    const char* name;
+    WorkingHours hours;
+    std::time_t saturday_noon;  // 12:00 UTC on the Saturday before the change
+    int minutes_passed;
+    int wall_clock_minutes;
+};
+
+// 2026-03-29 02:00 CET becomes 03:00 CEST; 2026-10-25 03:00 CEST becomes 02:00 CET.
+constexpr std::time_t kBeforeSpringChange = 1774699200;  // 2026-03-28 12:00 UTC
+constexpr std::time_t kBeforeAutumnChange = 1792843200;  // 2026-10-24 12:00 UTC
+const std::array<bool, 7> kSaturdayOnly{false, false, false, false, false, true, false};
+
+class WorkingHoursAcrossSummerTime : public ::testing::TestWithParam<ChangeDayCase> {};
+
+// The hours follow the wall clock: the skipped spring hour never comes, and the repeated autumn
+// hour counts twice.
+TEST_P(WorkingHoursAcrossSummerTime, FollowTheWallClock) {
+    const ScopedTimeZone berlin(berlin_zone());
+    ASSERT_EQ(local_time_at(kBeforeSpringChange), at(kSat, 13, 0)) << "the zone is not in force";
+    int passed = 0;
+    std::set<LocalTime, bool (*)(const LocalTime&, const LocalTime&)> wall_clock(
+        [](const LocalTime& a, const LocalTime& b) {
+            return a.weekday != b.weekday ? a.weekday < b.weekday
+                                          : a.seconds_of_day < b.seconds_of_day;
+        });
+    for (std::time_t t = GetParam().saturday_noon; t < GetParam().saturday_noon + 48 * 3600;
+         t += 60) {
+        const LocalTime now = local_time_at(t);
+        if (within_working_hours(GetParam().hours, now)) {
+            ++passed;
+            wall_clock.insert(now);
+        }
+    }
+    EXPECT_EQ(passed, GetParam().minutes_passed);
+    EXPECT_EQ(static_cast<int>(wall_clock.size()), GetParam().wall_clock_minutes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkingHoursAcrossSummerTime,
+    ::testing::Values(
+        ChangeDayCase{"SkippedSpringHourNeverComes", hours(2, 0, 3, 0, kSundayOnly),
+                      kBeforeSpringChange, 0, 0},
+        ChangeDayCase{"SpringMorningAroundTheSkippedHourIsAnHourShorter",
+                      hours(0, 0, 6, 0, kSundayOnly), kBeforeSpringChange, 5 * 60, 5 * 60},
+        ChangeDayCase{"SpringNightAcrossTheChangeIsAnHourShorter",
+                      hours(22, 0, 6, 0, kSaturdayOnly), kBeforeSpringChange, 7 * 60, 7 * 60},
+        ChangeDayCase{"SpringDayAfterTheChangeIsWhole", hours(8, 0, 18, 0, kSundayOnly),
+                      kBeforeSpringChange, 10 * 60, 10 * 60},
+        ChangeDayCase{"RepeatedAutumnHourCountsTwice", hours(2, 0, 3, 0, kSundayOnly),
+                      kBeforeAutumnChange, 2 * 60, 60},
+        ChangeDayCase{"AutumnNightAcrossTheChangeIsAnHourLonger", hours(22, 0, 6, 0, kSaturdayOnly),
+                      kBeforeAutumnChange, 9 * 60, 8 * 60},
+        ChangeDayCase{"AutumnDayAfterTheChangeIsWhole", hours(8, 0, 18, 0, kSundayOnly),
+                      kBeforeAutumnChange, 10 * 60, 10 * 60}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#endif  // _WIN32
 
 struct StatusCase {
     const char* name;

@@ -103,6 +103,36 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"EmptyFile", "", 3, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct WithinCase {
+    const char* name;
+    std::string content;
+    size_t limit;
+    std::optional<std::string> expected;  // nullopt: too large to read whole
+};
+
+class ReadWholeFileWithin : public ::testing::TestWithParam<WithinCase> {};
+
+// A file read whole or not at all is never taken from a part of it.
+TEST_P(ReadWholeFileWithin, GivesTheWholeFileOrSaysItIsTooLarge) {
+    TempFolder folder;
+    write_file(folder / "f", GetParam().content);
+    ReadProblem problem;
+    EXPECT_EQ(read_whole_file_within(folder / "f", GetParam().limit, &problem),
+              GetParam().expected);
+    if (!GetParam().expected) {
+        EXPECT_TRUE(problem.exists) << "the file stands there: it must not be written over";
+        EXPECT_NE(problem.reason.find("larger than"), std::string::npos) << problem.reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadWholeFileWithin,
+    ::testing::Values(WithinCase{"ShorterFileIsWhole", "a\r\nb", 10, "a\r\nb"},
+                      WithinCase{"FileOfExactlyTheLimitIsWhole", "a\r\nbc", 5, "a\r\nbc"},
+                      WithinCase{"OneByteMoreIsTooLarge", "a\r\nbc\n", 5, std::nullopt},
+                      WithinCase{"EmptyFile", "", 3, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Permission bits, symbolic links and pipes in the file system are POSIX means; the Windows build
 // keeps its folders' access lists and replaces the file it is given.
 #ifndef _WIN32

@@ -139,6 +139,51 @@ TEST_F(CommandPipeTest, WhatIsNotARequestGetsNoAnswerAndTheNextRequestIsServed) 
     EXPECT_EQ(reply, "0 answered status\n");
 }
 
+// A client that keeps writing after its answer would hold the only pipe instance (and the
+// program's exit, which waits for the pipe's thread) for as long as it writes: it is dropped
+// after a few bytes, and the next start is answered while it still writes.
+TEST_F(CommandPipeTest, AClientThatKeepsWritingAfterItsAnswerIsDropped) {
+    const CopyChannel channel = test_channel("flood");
+    const HeldMutex held(channel);
+    CommandPipeServer server(channel, recording_answer());
+    ASSERT_TRUE(server.listening());
+    std::atomic<bool> reply_read{false};
+    std::atomic<bool> stop_writing{false};
+    std::string reply;
+    std::thread flooding([&] {
+        const HANDLE pipe = ::CreateFileW(channel.pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                          nullptr, OPEN_EXISTING, 0, nullptr);
+        if (pipe != INVALID_HANDLE_VALUE) {
+            const std::string request = "request status\n";
+            DWORD done = 0;
+            ::WriteFile(pipe, request.data(), static_cast<DWORD>(request.size()), &done, nullptr);
+            char c = 0;
+            while (reply.find('\n') == std::string::npos &&
+                   ::ReadFile(pipe, &c, 1, &done, nullptr) && done == 1) {
+                reply += c;
+            }
+        }
+        reply_read = true;
+        const std::string noise(4096, 'x');
+        DWORD done = 0;
+        while (pipe != INVALID_HANDLE_VALUE && !stop_writing &&
+               ::WriteFile(pipe, noise.data(), static_cast<DWORD>(noise.size()), &done, nullptr)) {
+        }
+        if (pipe != INVALID_HANDLE_VALUE) ::CloseHandle(pipe);
+    });
+    while_pumping([&] {
+        while (!reply_read) ::Sleep(10);
+    });
+    RequestAnswer answer;
+    AskOutcome outcome = AskOutcome::NoAnswer;
+    while_pumping([&] { outcome = ask_running_copy(channel, Request::Stop, answer, 10000); });
+    stop_writing = true;
+    flooding.join();
+    EXPECT_EQ(reply, "0 answered status\n");
+    EXPECT_EQ(outcome, AskOutcome::Answered) << "the writing client still holds the pipe";
+    EXPECT_EQ(heard, (std::vector<Request>{Request::Status, Request::Stop}));
+}
+
 TEST_F(CommandPipeTest, ASecondServerUnderTheSameNameDoesNotListen) {
     const CopyChannel channel = test_channel("twice");
     CommandPipeServer first(channel, recording_answer());
