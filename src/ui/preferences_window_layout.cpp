@@ -14,7 +14,7 @@ constexpr int kFullWidth = kPreferencesClientWidth - 2 * kLeft;
 
 ControlLayout control(Role role, Kind kind, const char* name, const char* caption, TwipsRect rect,
                       std::optional<Rgb> text_colour = std::nullopt) {
-    return {role, -1, kind, name, caption, rect, nullptr, kControlFont, text_colour};
+    return {role, -1, kind, name, caption, rect, nullptr, kControlFont, text_colour, nullptr, {}};
 }
 
 // A check box as wide as its caption: a click beside the caption does not reach it.
