@@ -63,6 +63,7 @@ private:
     void create_controls();
     void create_menu();
     void order_controls();
+    void clip_labels();
     void apply_layout(UINT dpi);  // positions and fonts at that DPI
     void draw_indicator(const DRAWITEMSTRUCT& item);
     void on_command(int id, int code, HWND from);
