@@ -21,6 +21,8 @@ packages=(
   # the portal session's unit test runs a private bus; the end-to-end tests' stand-in
   # org.freedesktop.ScreenSaver service and tray (tests/e2e/stand-ins) are python3-gi scripts
   dbus-daemon python3-gi
+  # the accessible names' end-to-end test reads the window through AT-SPI
+  at-spi2-core gir1.2-atspi-2.0
   # the start at login's unit test launches the autostart entry with gio
   libglib2.0-bin
   # running and testing on a real X server
