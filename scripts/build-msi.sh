@@ -3,8 +3,8 @@
 # build folder holding pelmorand.exe, defaultlinks.txt and ger.tut (scripts/build-windows.sh
 # calls it). The installer's source is packaging/windows/pelmorand.wxs.
 #   scripts/build-msi.sh BUILD_DIR [VERSION [OUTPUT]]
-#     VERSION  x.y or x.y.z (default: the project's version in CMakeLists.txt); a higher one
-#              makes an installer that upgrades an installed lower one
+#     VERSION  x.y or x.y.z (default: the project's version in CMakeLists.txt); the installer
+#              replaces an installed build of the same or a lower version
 #     OUTPUT   default BUILD_DIR/pelmorand-<version>-x64.msi
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,10 +28,11 @@ cp "$build/pelmorand.exe" "$build/defaultlinks.txt" "$build/ger.tut" \
   "$root/resources/pelmorand.ico" "$root/packaging/windows/pelmorand.wxs" "$work/"
 # Windows Installer compares the first three parts of a version.
 [[ "$version" =~ ^[0-9]+\.[0-9]+$ ]] && version="$version.0"
-# One product code per version, the same in every build of it (a name-based GUID from the
-# version): a rebuilt package of an installed version is that product again, not a second one.
-hash=$(printf 'pelmorand msi %s' "$version" | sha1sum | tr a-f A-F)
-product_code="${hash:0:8}-${hash:8:4}-5${hash:13:3}-8${hash:17:3}-${hash:20:12}"
+# Every build is a product of its own (Windows refuses a second package of an installed product
+# code, error 1638), upgrading any installed build up to and including this version.
+product_code=$(tr a-f A-F </proc/sys/kernel/random/uuid)
+IFS=. read -r major minor build_number <<<"$version"
+upgrade_below="$major.$minor.$((build_number + 1))"
 case $output in /*) ;; *) output="$PWD/$output" ;; esac
-(cd "$work" && wixl --arch x64 -D Version="$version" -D ProductCode="$product_code" -o "$output" pelmorand.wxs)
+(cd "$work" && wixl --arch x64 -D Version="$version" -D UpgradeBelow="$upgrade_below" -D ProductCode="$product_code" -o "$output" pelmorand.wxs)
 echo "built $output"

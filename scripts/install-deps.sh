@@ -20,6 +20,8 @@ tests=(
   # the end-to-end tests' stand-in org.freedesktop.ScreenSaver service and tray
   # (tests/e2e/stand-ins) are python3-gi scripts
   python3-gi
+  # the accessible names' end-to-end test reads the window through AT-SPI
+  at-spi2-core gir1.2-atspi-2.0
   # running and testing on a real X server
   xvfb openbox xdotool x11-utils x11-apps x11-xserver-utils
   fonts-dejavu-core fonts-liberation imagemagick time

@@ -14,7 +14,7 @@ constexpr int kFullWidth = kPreferencesClientWidth - 2 * kLeft;
 
 ControlLayout control(Role role, Kind kind, const char* name, const char* caption, TwipsRect rect,
                       std::optional<Rgb> text_colour = std::nullopt) {
-    return {role, -1, kind, name, caption, rect, nullptr, kControlFont, text_colour};
+    return {role, -1, kind, name, caption, rect, nullptr, kControlFont, text_colour, nullptr, {}};
 }
 
 // A check box as wide as its caption: a click beside the caption does not reach it.
@@ -45,9 +45,11 @@ std::vector<ControlLayout> build_controls() {
     c.push_back(label("workingFromLabel", "from", {kIndent, 1740, 495, 255}));
     c.push_back(
         control(Role::WorkingFrom, Kind::TextBox, "workingFromEdit", "", {1020, 1695, 735, 315}));
+    c.back().accessible_name = "Working hours from, HH:MM";
     c.push_back(label("workingToLabel", "to", {1920, 1740, 300, 255}));
     c.push_back(
         control(Role::WorkingTo, Kind::TextBox, "workingToEdit", "", {2280, 1695, 735, 315}));
+    c.back().accessible_name = "Working hours to, HH:MM";
     c.push_back(label("workingTimeFormatLabel", "(HH:MM)", {3180, 1740, 1095, 255}));
     c.push_back(check(Role::TrayIcon, "trayIconCheck", "Show an icon in the tray", 2280, 2535));
     c.push_back(check(Role::StartAtLogin, "startAtLoginCheck", "Start when I log in", 2640, 2055));

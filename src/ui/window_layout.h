@@ -33,25 +33,25 @@ enum class Kind { Heading, Label, Option, CheckBox, Button, TextBox, Indicator }
 
 // What a control of the main window stands for; the view binds it to the model by this.
 enum class Role {
-    Decoration,          // a heading or a label that never changes
-    HtmlListOption,      // "HTML- list"
-    TextListOption,      // "TEXT - list"
-    DefaultListOption,   // "defaultlinks.TXT"
-    DisabledOption,      // "disabled"
-    ConvertButton,       // "convert to txt"
-    ListPath,            // the list file's path
-    ListFileButton,      // "DIR"
-    LinksFoundCaption,   // "Links found: n"
-    LinkInterval,        // seconds between two links
-    MoverEnabled,        // the mouse mover's "Enabled"
-    ClicksEnabled,       // the mouse clicks' "Enabled"
-    PositionIndicator,   // per slot: set or not
-    PositionButton,      // per slot: "Position k"
-    UnsetPositionButton, // per slot: "DEL"
-    BreakText,           // per break box
-    AutorunSeconds,      // seconds without movement before the autorun
-    AutorunDisabled,     // "Autorun disabled"
-    RunButton,           // "RUN"
+    Decoration,           // a heading or a label that never changes
+    HtmlListOption,       // "HTML- list"
+    TextListOption,       // "TEXT - list"
+    DefaultListOption,    // "defaultlinks.TXT"
+    DisabledOption,       // "disabled"
+    ConvertButton,        // "convert to txt"
+    ListPath,             // the list file's path
+    ListFileButton,       // "DIR"
+    LinksFoundCaption,    // "Links found: n"
+    LinkInterval,         // seconds between two links
+    MoverEnabled,         // the mouse mover's "Enabled"
+    ClicksEnabled,        // the mouse clicks' "Enabled"
+    PositionIndicator,    // per slot: set or not
+    PositionButton,       // per slot: "Position k"
+    UnsetPositionButton,  // per slot: "DEL"
+    BreakText,            // per break box
+    AutorunSeconds,       // seconds without movement before the autorun
+    AutorunDisabled,      // "Autorun disabled"
+    RunButton,            // "RUN"
 
     // The Preferences window (preferences_window_layout.h).
     KeepAwake,           // keep the session awake during a run
@@ -69,14 +69,21 @@ enum class Role {
 
 struct ControlLayout {
     Role role = Role::Decoration;
-    int index = -1;          // slot or break box, -1 for a single control
+    int index = -1;  // slot or break box, -1 for a single control
     Kind kind = Kind::Label;
-    const char* name = "";   // object name; an indexed control gets its index appended
+    const char* name = "";  // object name; an indexed control gets its index appended
     const char* caption = "";
     TwipsRect rect;
     const char* tooltip = nullptr;
     FontStyle font = kControlFont;
     std::optional<Rgb> text_colour;
+    // The label that names the control for a screen reader (its object name; an indexed label
+    // has the control's index), nullptr when the control's caption names it. Windows names an
+    // edit box after the static text just before it among its siblings.
+    const char* label = nullptr;
+    // What a screen reader calls the control where the visible text alone would not say what it
+    // is ("Enabled" twice, seven "Break" boxes); empty: its caption or label.
+    std::string accessible_name;
 };
 
 // The main window's client area, in twips; the menu bar comes on top of it.
@@ -91,6 +98,10 @@ const ControlLayout& main_window_control(Role role, int index = -1);
 std::string object_name(const ControlLayout& control);
 // The controls the Tab key visits, in order.
 std::span<const ControlLayout* const> main_window_tab_order();
+// The label that names `control` (see ControlLayout::label), nullptr when it has none.
+const ControlLayout* main_window_label_of(const ControlLayout& control);
+// What a position indicator says to a screen reader: "Position 1: set" or "Position 1: not set".
+std::string position_indicator_text(int slot, bool set);
 
 // A line drawn on the main window's surface: the separators and the arrow of the click cycle.
 struct LineLayout {

@@ -1,5 +1,7 @@
 #include "ui/qt/client_area.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,14 +10,38 @@
 #include "ui/window_layout.h"
 
 namespace pelmorand {
-IndicatorShape::IndicatorShape(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::NoFocus);
+namespace {
+
+// An indicator is read as a static text, its name saying its state (a plain widget would be a
+// nameless "client" that screen readers pass over).
+QAccessibleInterface* indicator_accessible(const QString& class_name, QObject* object) {
+    if (class_name == QLatin1String(IndicatorShape::staticMetaObject.className()) &&
+        object != nullptr && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
+    }
+    return nullptr;
 }
 
-void IndicatorShape::set_fill(const QColor& colour) {
+}  // namespace
+
+IndicatorShape::IndicatorShape(int slot, QWidget* parent) : QWidget(parent), slot_(slot) {
+    static const bool factory_installed = [] {
+        QAccessible::installFactory(&indicator_accessible);
+        return true;
+    }();
+    (void)factory_installed;
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QString::fromStdString(layout::position_indicator_text(slot_, false)));
+}
+
+void IndicatorShape::set_state(const QColor& colour, bool set) {
     if (colour != fill_) {
         fill_ = colour;
         update();
+    }
+    const QString name = QString::fromStdString(layout::position_indicator_text(slot_, set));
+    if (accessibleName() != name) {
+        setAccessibleName(name);
     }
 }
 

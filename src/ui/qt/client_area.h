@@ -8,19 +8,20 @@
 
 namespace pelmorand {
 
-// One of the six indicators of the click positions: a filled circle with a 2-pixel border.
+// One of the six indicators of the click positions: a filled circle with a 2-pixel border. To a
+// screen reader it is a text saying whether its position is set ("Position 1: set").
 class IndicatorShape final : public QWidget {
     Q_OBJECT  // so that qobject_cast and findChild tell it apart from other widgets
 
-public:
-    explicit IndicatorShape(QWidget* parent);
-    void set_fill(const QColor& colour);
+        public : IndicatorShape(int slot, QWidget* parent);
+    void set_state(const QColor& colour, bool set);
     QColor fill() const { return fill_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int slot_;
     QColor fill_;
 };
 

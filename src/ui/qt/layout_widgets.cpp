@@ -79,9 +79,12 @@ void sync_widget(layout::Kind kind, QWidget* widget, const FieldValue& value) {
             }
             break;
         }
-        case layout::Kind::Indicator:
-            static_cast<IndicatorShape*>(widget)->set_fill(to_qcolor(colour_of(value)));
+        case layout::Kind::Indicator: {
+            const Rgb colour = colour_of(value);
+            static_cast<IndicatorShape*>(widget)->set_state(to_qcolor(colour),
+                                                            colour == Controls::kPositionSet);
             break;
+        }
     }
 }
 
@@ -124,7 +127,7 @@ QWidget* make_widget(const layout::ControlLayout& placed, QWidget* area, const T
             return box;
         }
         case layout::Kind::Indicator: {
-            auto* shape = new IndicatorShape(area);
+            auto* shape = new IndicatorShape(placed.index, area);
             shape->setGeometry(where);
             return shape;
         }
@@ -140,6 +143,11 @@ QWidget* make_layout_widget(const layout::ControlLayout& placed, QWidget* area,
     widget->setObjectName(QString::fromStdString(layout::object_name(placed)));
     if (placed.tooltip != nullptr) {
         widget->setToolTip(placed.tooltip);
+    }
+    // What a screen reader calls a control whose visible text alone would not say what it is;
+    // an indicator names itself after its state.
+    if (!placed.accessible_name.empty() && placed.kind != layout::Kind::Indicator) {
+        widget->setAccessibleName(QString::fromStdString(placed.accessible_name));
     }
     if (placed.kind != layout::Kind::Heading && placed.font.face != layout::Face::MsSansSerif) {
         widget->setFont(window_font(placed.font));

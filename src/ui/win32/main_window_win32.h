@@ -48,8 +48,8 @@ public:
 private:
     struct Control {
         const layout::ControlLayout* placed;
-        HWND window = nullptr;  // none for an indicator: the window paints it
-        std::string shown;      // the model's text the control shows now (text boxes, caption)
+        HWND window = nullptr;
+        std::string shown;  // the model's text the control shows now (text boxes, caption)
         // The check state (options, check boxes) or enabled flag (buttons) the control was last
         // given; none before the first sync. Only sync_control changes them (the buttons are not
         // automatic), so a sync that finds the same value sends the control nothing: under Wine
@@ -62,7 +62,10 @@ private:
     LRESULT handle_message(HWND window, UINT message, WPARAM w, LPARAM l);
     void create_controls();
     void create_menu();
-    void apply_layout();  // positions and fonts at the window's DPI
+    void order_controls();
+    void clip_labels();
+    void apply_layout(UINT dpi);  // positions and fonts at that DPI
+    void draw_indicator(const DRAWITEMSTRUCT& item);
     void on_command(int id, int code, HWND from);
     void on_control(Control& control, int code);
     void on_timer(UINT_PTR id);
@@ -84,6 +87,7 @@ private:
     std::vector<std::pair<layout::FontStyle, HFONT>> fonts_;
     HFONT printed_font_ = nullptr;
     std::vector<Control> controls_;
+    std::vector<HWND> option_group_;  // the list-source options, in the layout's order
     std::array<Rgb, 6> shown_colours_{};
     size_t shown_printed_ = 0;
     TimerControl idle_watch_running_, run_ticker_running_, capture_poll_running_,

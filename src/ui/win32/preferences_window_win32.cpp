@@ -2,6 +2,7 @@
 
 #include "platform/win32/wide_text.h"
 #include "ui/preferences_window_layout.h"
+#include "ui/win32/win32_colours.h"
 
 namespace pelmorand {
 namespace {
@@ -27,7 +28,6 @@ Win32PreferencesWindow::~Win32PreferencesWindow() {
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         ::DestroyWindow(window_);
     }
-    for (auto& entry : fonts_) ::DeleteObject(entry.second);
 }
 
 bool Win32PreferencesWindow::show() {
@@ -43,10 +43,8 @@ bool Win32PreferencesWindow::show() {
         log_win32_failure("CreateWindowExW (Preferences window)");
         return false;
     }
-    twips_ = win32::Twips(win32::window_dpi(window_));
-    const SIZE outer = win32::outer_size(
-        {twips_.px(layout::kPreferencesClientWidth), twips_.px(layout::kPreferencesClientHeight)},
-        kStyle, kExStyle, false, twips_.dpi());
+    controls_layout_ = std::make_unique<win32::ScaledControls>(win32::window_dpi(window_));
+    const SIZE outer = outer_size(controls_layout_->twips().dpi());
     const POINT at = win32::centred_on_primary(outer);
     ::SetWindowPos(window_, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     create_controls();
@@ -65,14 +63,11 @@ void Win32PreferencesWindow::bring_forward() {
     ::SetForegroundWindow(window_);
 }
 
-HFONT Win32PreferencesWindow::font_for(const layout::FontStyle& style) {
-    for (const auto& [known, font] : fonts_) {
-        if (known.face == style.face && known.points == style.points && known.bold == style.bold) {
-            return font;
-        }
-    }
-    fonts_.emplace_back(style, win32::create_font(style, twips_.dpi()));
-    return fonts_.back().second;
+SIZE Win32PreferencesWindow::outer_size(UINT dpi) const {
+    const win32::Twips twips(dpi);
+    return win32::outer_size(
+        {twips.px(layout::kPreferencesClientWidth), twips.px(layout::kPreferencesClientHeight)},
+        kStyle, kExStyle, false, dpi);
 }
 
 void Win32PreferencesWindow::create_controls() {
@@ -113,17 +108,14 @@ void Win32PreferencesWindow::create_controls() {
                 ex_style = WS_EX_CLIENTEDGE;
                 break;
         }
-        const RECT r = twips_.rect(placed.rect);
         Control control{&placed, nullptr, nullptr, placed.caption};
-        control.window =
-            ::CreateWindowExW(ex_style, window_class, to_wide(placed.caption).c_str(), style,
-                              r.left, r.top, r.right - r.left, r.bottom - r.top, window_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        control.window = ::CreateWindowExW(
+            ex_style, window_class, to_wide(placed.caption).c_str(), style, 0, 0, 0, 0, window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         if (control.window == nullptr) {
             log_win32_failure("CreateWindowExW (Preferences control)");
         } else {
-            ::SendMessageW(control.window, WM_SETFONT,
-                           reinterpret_cast<WPARAM>(font_for(placed.font)), FALSE);
+            controls_layout_->add(control.window, placed.rect, placed.font);
         }
         controls_.push_back(std::move(control));
     }
@@ -238,6 +230,18 @@ LRESULT Win32PreferencesWindow::handle_message(UINT message, WPARAM w, LPARAM l)
             }
             return win32::static_control_colours(dc, std::nullopt);
         }
+        case 0x02E0: {  // WM_DPICHANGED: the window moved to a monitor of another DPI
+            const auto* suggested = reinterpret_cast<const RECT*>(l);
+            const UINT dpi = win32::dpi_of_change(w);
+            controls_layout_->rescale(dpi);
+            win32::place_on_screen(window_, {suggested->left, suggested->top}, outer_size(dpi));
+            return 0;
+        }
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+            ::RedrawWindow(window_, nullptr, nullptr,
+                           RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+            break;
         case WM_CLOSE: ::DestroyWindow(window_); return 0;  // as Cancel
         case WM_DESTROY:
             ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);

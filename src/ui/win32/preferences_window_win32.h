@@ -53,12 +53,11 @@ private:
     void on_command(int id, int code);
     void ok();
     void sync();
-    HFONT font_for(const layout::FontStyle& style);
+    SIZE outer_size(UINT dpi) const;
 
     std::unique_ptr<PreferencesWindowModel> model_;
     HWND window_ = nullptr;
-    win32::Twips twips_;
-    std::vector<std::pair<layout::FontStyle, HFONT>> fonts_;
+    std::unique_ptr<win32::ScaledControls> controls_layout_;  // at the window's DPI
     std::vector<Control> controls_;
     bool syncing_ = false;
 };

@@ -1,6 +1,9 @@
 #include "ui/win32/secondary_windows_win32.h"
 
+#include <algorithm>
+
 #include "platform/win32/wide_text.h"
+#include "ui/win32/win32_colours.h"
 
 namespace pelmorand {
 namespace {
@@ -32,7 +35,6 @@ SmallWindow::~SmallWindow() {
         ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         ::DestroyWindow(window_);
     }
-    if (control_font_ != nullptr) ::DeleteObject(control_font_);
 }
 
 void SmallWindow::bring_forward() {
@@ -53,28 +55,38 @@ bool SmallWindow::create(const wchar_t* class_name, const wchar_t* title, int wi
         log_win32_failure("CreateWindowExW (small window)");
         return false;
     }
-    twips_ = win32::Twips(win32::window_dpi(window_));
-    control_font_ = win32::create_font(layout::kControlFont, twips_.dpi());
-    const SIZE outer = win32::outer_size({twips_.px(width_twips), twips_.px(height_twips)}, kStyle,
-                                         kExStyle, false, twips_.dpi());
+    client_twips_ = {width_twips, height_twips};
+    controls_ = std::make_unique<win32::ScaledControls>(win32::window_dpi(window_));
+    const SIZE outer = outer_size(controls_->twips().dpi());
     const POINT at = win32::centred_on_primary(outer);
     ::SetWindowPos(window_, nullptr, at.x, at.y, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
 }
 
+SIZE SmallWindow::outer_size(UINT dpi) const {
+    const win32::Twips twips(dpi);
+    return win32::outer_size({twips.px(client_twips_.cx), twips.px(client_twips_.cy)}, kStyle,
+                             kExStyle, false, dpi);
+}
+
 HWND SmallWindow::add_control(const wchar_t* window_class, const std::wstring& text, DWORD style,
-                              const layout::TwipsRect& where, int id, HFONT font) {
-    const RECT r = twips_.rect(where);
+                              const layout::TwipsRect& where, int id,
+                              const layout::FontStyle& font) {
     const HWND control = ::CreateWindowExW(
-        0, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style, r.left, r.top,
-        r.right - r.left, r.bottom - r.top, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-        ::GetModuleHandleW(nullptr), nullptr);
+        0, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
     if (control == nullptr) {
         log_win32_failure("CreateWindowExW (small window control)");
         return nullptr;
     }
-    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    controls_->add(control, where, font);
     return control;
+}
+
+void SmallWindow::follow_dpi_change(UINT dpi, const RECT& suggested) {
+    controls_->rescale(dpi);
+    on_rescaled();
+    win32::place_on_screen(window_, {suggested.left, suggested.top}, outer_size(dpi));
 }
 
 LRESULT CALLBACK SmallWindow::window_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -89,8 +101,15 @@ LRESULT CALLBACK SmallWindow::window_proc(HWND window, UINT message, WPARAM w, L
             case WM_COMMAND: self->on_command(LOWORD(w), HIWORD(w)); return 0;
             case WM_TIMER: self->on_timer(w); return 0;
             case WM_CTLCOLORSTATIC:
-                ::SetBkColor(reinterpret_cast<HDC>(w), ::GetSysColor(COLOR_BTNFACE));
-                return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+                return win32::static_control_colours(reinterpret_cast<HDC>(w), std::nullopt);
+            case 0x02E0:  // WM_DPICHANGED: the window moved to a monitor of another DPI
+                self->follow_dpi_change(win32::dpi_of_change(w), *reinterpret_cast<const RECT*>(l));
+                return 0;
+            case WM_SYSCOLORCHANGE:
+            case WM_SETTINGCHANGE:
+                ::RedrawWindow(window, nullptr, nullptr,
+                               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+                break;
             case WM_DESTROY:
                 ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
                 self->window_ = nullptr;
@@ -109,13 +128,14 @@ bool Win32InfoWindow::show() {
     }
     model_.load();
     add_control(L"STATIC", with_crlf(model_.caption()), SS_LEFT | SS_NOPREFIX,
-                layout::kInfoWindow.steps, 0, control_font_);
+                layout::kInfoWindow.steps, 0, layout::kControlFont);
     check_ = add_control(L"BUTTON", L"do not show this window again",
-                         BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, layout::kInfoWindow.dont_show_again,
-                         kCheckId, control_font_);
-    add_control(L"BUTTON", L"Close", BS_PUSHBUTTON | WS_TABSTOP, layout::kInfoWindow.close, kCloseId,
-                control_font_);
-    ::SendMessageW(check_, BM_SETCHECK, model_.dont_show_again() == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+                         BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP,
+                         layout::kInfoWindow.dont_show_again, kCheckId, layout::kControlFont);
+    add_control(L"BUTTON", L"Close", BS_PUSHBUTTON | WS_TABSTOP, layout::kInfoWindow.close,
+                kCloseId, layout::kControlFont);
+    ::SendMessageW(check_, BM_SETCHECK, model_.dont_show_again() == 1 ? BST_CHECKED : BST_UNCHECKED,
+                   0);
     if (::SetTimer(window_, kInfoTimer, InfoWindowModel::kTimerIntervalMs, nullptr) == 0) {
         log_win32_failure("SetTimer (info window)");
     }
@@ -128,7 +148,8 @@ void Win32InfoWindow::on_command(int id, int code) {
     if (id == kCloseId && code == BN_CLICKED) {
         ::DestroyWindow(window_);
     } else if (id == kCheckId && code == BN_CLICKED) {
-        model_.set_dont_show_again(::SendMessageW(check_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+        model_.set_dont_show_again(::SendMessageW(check_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1
+                                                                                            : 0);
     }
     // IDOK from the Enter key: no default button, the window stays.
 }
@@ -137,38 +158,42 @@ void Win32InfoWindow::on_timer(UINT_PTR id) {
     if (id == kInfoTimer) model_.on_idle_watch_tick();
 }
 
-Win32HelpWindow::~Win32HelpWindow() {
-    if (list_font_ != nullptr) ::DeleteObject(list_font_);
-}
-
 bool Win32HelpWindow::show(const std::string& program_folder) {
     if (!create(L"PelmorandHelpWindow", L"Help", layout::kHelpWindow.client_width,
                 layout::kHelpWindow.client_height)) {
         return false;
     }
-    list_font_ = win32::create_font(layout::kHelpWindow.lines_font, twips_.dpi());
-    const HWND list = add_control(
-        L"LISTBOX", L"", LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP,
-        layout::kHelpWindow.lines, 0, list_font_);
-    add_control(L"BUTTON", L"close", BS_PUSHBUTTON | WS_TABSTOP, layout::kHelpWindow.close, kCloseId,
-                control_font_);
+    list_ = add_control(
+        L"LISTBOX", L"",
+        LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP,
+        layout::kHelpWindow.lines, 0, layout::kHelpWindow.lines_font);
+    add_control(L"BUTTON", L"close", BS_PUSHBUTTON | WS_TABSTOP, layout::kHelpWindow.close,
+                kCloseId, layout::kControlFont);
     model_.load(program_folder);
+    for (const std::string& line : model_.lines()) {
+        ::SendMessageW(list_, LB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(win32::display_text(line).c_str()));
+    }
+    fit_scroll_width();
+    ::ShowWindow(window_, SW_SHOWNORMAL);
+    ::SetFocus(list_);
+    return true;
+}
+
+void Win32HelpWindow::fit_scroll_width() {
+    if (list_ == nullptr) return;
     LONG widest = 0;
-    const HDC dc = ::GetDC(list);
-    const HGDIOBJ old = ::SelectObject(dc, list_font_);
+    const HDC dc = ::GetDC(list_);
+    const HGDIOBJ old = ::SelectObject(dc, controls_->font(layout::kHelpWindow.lines_font));
     for (const std::string& line : model_.lines()) {
         const std::wstring text = win32::display_text(line);
-        ::SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         SIZE extent{};
         ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
         widest = std::max(widest, extent.cx);
     }
     ::SelectObject(dc, old);
-    ::ReleaseDC(list, dc);
-    ::SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 8), 0);
-    ::ShowWindow(window_, SW_SHOWNORMAL);
-    ::SetFocus(list);
-    return true;
+    ::ReleaseDC(list_, dc);
+    ::SendMessageW(list_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 8), 0);
 }
 
 void Win32HelpWindow::on_command(int id, int code) {

@@ -29,19 +29,24 @@ public:
 
 protected:
     // Creates the window with a client area of the given twips, centred on the primary monitor.
-    bool create(const wchar_t* class_name, const wchar_t* title, int width_twips,
-                int height_twips);
+    bool create(const wchar_t* class_name, const wchar_t* title, int width_twips, int height_twips);
+    // A control at `where` in `font`, laid out again when the window's DPI changes.
     HWND add_control(const wchar_t* window_class, const std::wstring& text, DWORD style,
-                     const layout::TwipsRect& where, int id, HFONT font);
+                     const layout::TwipsRect& where, int id, const layout::FontStyle& font);
     virtual void on_command(int id, int code) = 0;
     virtual void on_timer(UINT_PTR /*id*/) {}
+    // After the controls were laid out at another DPI.
+    virtual void on_rescaled() {}
 
     HWND window_ = nullptr;
-    win32::Twips twips_;
-    HFONT control_font_ = nullptr;
+    std::unique_ptr<win32::ScaledControls> controls_;
 
 private:
     static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM l);
+    SIZE outer_size(UINT dpi) const;
+    void follow_dpi_change(UINT dpi, const RECT& suggested);
+
+    SIZE client_twips_{};
 };
 
 // The capture's "Info" window: the two steps of a capture and the switch "do not show this
@@ -63,13 +68,15 @@ private:
 // The "Help" window: the lines of ger.tut from the program folder in a list.
 class Win32HelpWindow final : public SmallWindow {
 public:
-    ~Win32HelpWindow() override;
     bool show(const std::string& program_folder);
 
 private:
     void on_command(int id, int code) override;
+    void on_rescaled() override { fit_scroll_width(); }
+    // Lets the list scroll sideways as far as its widest line.
+    void fit_scroll_width();
     HelpWindowModel model_;
-    HFONT list_font_ = nullptr;
+    HWND list_ = nullptr;
 };
 
 // Shows the two windows for the main window. Showing a window that is open only raises it;

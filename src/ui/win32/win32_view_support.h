@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/controls.h"
 #include "ui/window_layout.h"
@@ -37,14 +39,53 @@ UINT window_dpi(HWND window);
 void request_dpi_awareness();
 // The outer size of a window whose client area (below its menu bar, if any) is `client`.
 SIZE outer_size(SIZE client, DWORD style, DWORD ex_style, bool has_menu, UINT dpi);
+// Where a window of `outer` size wanted at `wanted` (its top-left corner) stands in a monitor's
+// work area `area`: moved in as far as it fits, and a window larger than the area starts at its
+// top-left corner, so that the caption is never off the screen.
+POINT fit_in_work_area(POINT wanted, SIZE outer, const RECT& area);
 // Places a window of `outer` size in the middle of the primary monitor's work area.
 POINT centred_on_primary(SIZE outer);
+// Moves and sizes `window` to `outer` at `wanted`, kept within the work area of the monitor that
+// holds most of it.
+void place_on_screen(HWND window, POINT wanted, SIZE outer);
 
+// The TrueType faces of the layout's fonts at the same sizes ("MS Sans Serif" and "System" are
+// raster fonts that scale badly: their TrueType form is "Microsoft Sans Serif").
 HFONT create_font(const layout::FontStyle& style, UINT dpi);
-COLORREF to_colorref(const Rgb& rgb);
-// The answer to WM_CTLCOLORSTATIC: the static control's text in `text_colour` when it has one of
-// its own, on the window's face colour.
-LRESULT static_control_colours(HDC dc, const std::optional<Rgb>& text_colour);
+
+// The DPI a window is asked to take by WM_DPICHANGED.
+inline UINT dpi_of_change(WPARAM w) {
+    return HIWORD(w) != 0 ? HIWORD(w) : 96;
+}
+
+// The controls of a window laid out in twips, with one font per style: moved and given fonts
+// again at another DPI.
+class ScaledControls {
+public:
+    explicit ScaledControls(UINT dpi) : twips_(dpi) {}
+    ~ScaledControls();
+    ScaledControls(const ScaledControls&) = delete;
+    ScaledControls& operator=(const ScaledControls&) = delete;
+
+    const Twips& twips() const { return twips_; }
+    HFONT font(const layout::FontStyle& style);
+    // Places `control` at `where` with the font of `style`, now and at every later DPI.
+    void add(HWND control, const layout::TwipsRect& where, const layout::FontStyle& style);
+    // Lays every control out at `dpi`.
+    void rescale(UINT dpi);
+
+private:
+    struct Placed {
+        HWND control;
+        layout::TwipsRect where;
+        layout::FontStyle style;
+    };
+    void place(const Placed& placed);
+
+    Twips twips_;
+    std::vector<std::pair<layout::FontStyle, HFONT>> fonts_;
+    std::vector<Placed> placed_;
+};
 
 // A model text (UTF-8, or Windows-1252 from older files) as the controls show it.
 std::wstring display_text(const std::string& text);
