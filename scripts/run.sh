@@ -13,8 +13,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   ./build/pelmorand "$@" && exit 0
   status=$?
   echo "run.sh: the program is built ($PWD/build/pelmorand), but this shell has no desktop" \
-       "display to show it on. Start it from a terminal of your desktop session (X11, or GNOME or" \
-       "KDE Plasma on Wayland): bash scripts/run.sh, or $PWD/build/pelmorand" >&2
+       "display to show it on. Start it from a terminal of your desktop session (X11, GNOME or KDE" \
+       "Plasma): bash scripts/run.sh, or $PWD/build/pelmorand" >&2
   exit "$status"
 fi
 exec ./build/pelmorand "$@"

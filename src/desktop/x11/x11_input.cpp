@@ -164,8 +164,8 @@ X11SessionCheck check_x11_session(const char* display_name) {
         } else {
             check.problem =
                 "No desktop display was found (neither DISPLAY nor WAYLAND_DISPLAY is set). "
-                "Start Pelmorand from a desktop session: X11, or GNOME or KDE Plasma on Wayland "
-                "(its application menu, or a terminal inside that session).";
+                "Start Pelmorand inside a desktop session (X11, GNOME or KDE Plasma): from its "
+                "application menu or from a terminal of that session.";
         }
         return check;
     }
