@@ -38,6 +38,12 @@ bool wait_until(Condition done, int ms = 5000) {
 }
 
 TEST(LocalListener, OutOfDescriptorsItKeepsListeningAndTakesTheWaitingConnectionsLater) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' run-time tests memory through a pipe of its own: in a process with no
+    // descriptor left it reports every virtual call as one on a wrong type. The unit stage
+    // without sanitizers (and the package build) runs this case.
+    GTEST_SKIP() << "a process without descriptors cannot run under the sanitizers";
+#endif
     testing::TempFolder root;
     const std::string path = root / "copy.socket";
     std::vector<int> taken;
